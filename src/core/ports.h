@@ -1,0 +1,104 @@
+// The three ports through which the handlers reach the world: the window's controls, the window runtime and
+// the operating system. The handlers own no threads and no timers; each platform implements these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/datetime.h"
+#include "core/names.h"
+#include "core/state.h"
+
+namespace tavro {
+
+// A property value: logicals, numbers and colours are integers; captions, contents and file names are texts.
+using Value = std::variant<std::int64_t, std::string>;
+
+std::int64_t AsInteger(const Value& v);     // a text reads as ToInteger of it
+std::string AsText(const Value& v);         // an integer reads as its decimal text
+
+constexpr std::int64_t kRed = 255;          // 0x00BBGGRR
+constexpr std::int64_t kGreen = 32768;
+
+// Controls by name and property. A write takes effect at once; reads give what the control holds now.
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual Value GetProperty(Ctl control, Prop property) = 0;
+    virtual void SetProperty(Ctl control, Prop property, const Value& value) = 0;
+
+    // Typed shorthands over the two operations above.
+    std::string GetText(Ctl c) { return AsText(GetProperty(c, Prop::Text)); }
+    void SetText(Ctl c, const std::string& text) { SetProperty(c, Prop::Text, text); }
+    bool IsTicked(Ctl c) { return AsInteger(GetProperty(c, Prop::Ticked)) == 1; }
+    void SetTicked(Ctl c, bool ticked) { SetProperty(c, Prop::Ticked, std::int64_t{ticked ? 1 : 0}); }
+    void SetVisible(Ctl c, bool visible) { SetProperty(c, Prop::Visible, std::int64_t{visible ? 1 : 0}); }
+    void SetPeriod(Ctl timer, std::int64_t ms) { SetProperty(timer, Prop::Period, ms); }
+    std::int64_t GetPeriod(Ctl timer) { return AsInteger(GetProperty(timer, Prop::Period)); }
+    std::int64_t GetSelectedIndex(Ctl c) { return AsInteger(GetProperty(c, Prop::SelectedIndex)); }
+};
+
+constexpr int kHkeyLocalMachine = 4;
+constexpr int kMessageInformation = 64;  // information icon, OK button
+
+// The window runtime: everything the handlers need that is not a control property.
+class Runtime {
+public:
+    virtual ~Runtime() = default;
+    virtual std::string ProgramDirectory() = 0;  // no trailing backslash
+    virtual std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) = 0;
+    virtual bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
+                               const std::string& text) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+    virtual DateTime Now() = 0;
+    // Milliseconds of a clock that never jumps, for measuring how long something took.
+    virtual std::int64_t MonotonicMs() = 0;
+    virtual bool SetSystemClock(const DateTime& t) = 0;
+    // Modal; other events, timer ticks among them, keep being handled until the user closes it.
+    virtual void ShowMessage(const std::string& text, int flags, const std::string& title) = 0;
+    virtual void ProcessPendingEvents() = 0;
+    // The path's last component names the value.
+    virtual bool WriteRegistryValue(int root, const std::string& path, const std::string& text) = 0;
+    virtual bool DeleteRegistryValue(int root, const std::string& path) = 0;
+    virtual bool RunProgram(const std::string& commandLine, bool wait, int showMode) = 0;
+    virtual bool DeleteFile(const std::string& path) = 0;
+    virtual bool PlayMusic(int count, const std::string& file) = 0;
+    // True when a file was chosen; the dialog's FileName property then holds it.
+    virtual bool ShowOpenDialog(Ctl dialog) = 0;
+    virtual void PopupMenu(Ctl window, Ctl menu) = 0;
+    virtual void DestroyMainWindow(Ctl window) = 0;
+    virtual std::uintptr_t MainWindowHandle(Ctl window) = 0;
+};
+
+// The operating system beyond the window runtime.
+class System {
+public:
+    virtual ~System() = default;
+    virtual bool ShutdownSystem(int mode, bool force) = 0;  // 1 power off, 2 restart, 3 log off, 4 standby
+    virtual bool DisplayOff(Ctl window) = 0;
+    virtual bool MonitorOff(std::uintptr_t nativeWindow) = 0;
+    virtual bool KillProcessByName(const std::string& name) = 0;
+    // The response body's bytes; nothing when the page cannot be fetched.
+    virtual std::optional<std::string> HttpGet(const std::string& url) = 0;
+    // Round trip in milliseconds; -1 when no answer came.
+    virtual std::int64_t Ping(const std::string& host, int timeoutMs) = 0;
+    virtual std::int64_t CpuUsage() = 0;  // 0..100
+    virtual std::string ComputerName() = 0;
+    virtual std::string ProcessorName(int which) = 0;
+    virtual std::int64_t MemorySizeMB(int which) = 0;
+    virtual std::string LocalIpAddress() = 0;
+    virtual bool ShowTrayBalloon(Ctl trayIcon, const std::string& title, const std::string& text, int icon,
+                                 int timeoutSeconds) = 0;
+};
+
+// What every handler works on.
+struct Context {
+    Window& window;
+    Runtime& runtime;
+    System& system;
+    ScheduleState& state;
+};
+
+}  // namespace tavro

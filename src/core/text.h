@@ -1,0 +1,40 @@
+// Texts and their conversions. Texts are UTF-8 inside the program; GBK bytes exist only where they enter or
+// leave it (the settings file, the time page), through codec.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/datetime.h"
+
+namespace tavro {
+
+// Decimal digits without leading zeros, with a '-' for negative numbers.
+std::string ToText(std::int64_t n);
+inline std::string ToText(int n) { return ToText(static_cast<std::int64_t>(n)); }
+inline std::string ToText(long n) { return ToText(static_cast<std::int64_t>(n)); }
+inline std::string ToText(long long n) { return ToText(static_cast<std::int64_t>(n)); }
+// Texts and byte sets stay as they are.
+inline std::string ToText(const std::string& s) { return s; }
+// The runtime's date-time form: "2026-12-13 09:05:07" (always two-digit fields, so the clock keeps its width).
+std::string ToText(const DateTime& t);
+
+// The leading decimal number of the text (after blanks; sign, digits, fraction, exponent); 0 when there is none,
+// the empty text included.
+double ToNumber(const std::string& text);
+
+// The leading integer of the text (after blanks; sign and digits), saturated to 32 bits; 0 when there is none.
+int ToInteger(const std::string& text);
+
+// Reads year"年"month"月"day"日"hour"时"minute"分"second"秒" (decimal digits, leading zeros allowed) and the
+// runtime's own form "YYYY-MM-DD HH:MM:SS". Nothing when the text is neither or names no real moment.
+std::optional<DateTime> ToDateTime(const std::string& text);
+inline std::optional<DateTime> ToDateTime(const DateTime& t) { return t; }
+
+// The pieces between the occurrences of `delimiter`, by bytes: piece 0 is the text before the first occurrence,
+// the last runs to the end. A text without the delimiter, or an empty delimiter, gives one piece.
+std::vector<std::string> SplitText(const std::string& text, const std::string& delimiter);
+
+}  // namespace tavro

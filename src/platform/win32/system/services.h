@@ -1,0 +1,31 @@
+// Win32 implementations of the operating-system services and of the runtime operations that act on programs,
+// files, audio and the clock. The window's runtime forwards to the free functions here.
+#pragma once
+
+#include <windows.h>
+#undef DeleteFile
+
+#include <functional>
+#include <memory>
+
+#include "core/ports.h"
+
+namespace tavro::win32 {
+
+// Identity of the tray icon, shared by the window (which adds and removes it) and the balloon service.
+constexpr UINT kTrayIconId = 1;
+constexpr UINT kTrayCallbackMessage = WM_APP + 1;
+
+// The System port on Win32. `mainWindow` gives the main window's handle once it exists (for the tray balloon and
+// turning the display off).
+std::unique_ptr<System> MakeWin32System(std::function<HWND()> mainWindow);
+
+// Runtime operations of their own (the rest of the runtime lives with the window).
+bool Win32RunProgram(const std::string& commandLine, bool wait, int showMode);
+bool Win32DeleteFile(const std::string& path);
+bool Win32PlayMusic(int count, const std::string& file);
+bool Win32SetSystemClock(const DateTime& t);
+// Stops any music started by Win32PlayMusic; called when the program ends.
+void Win32StopMusic();
+
+}  // namespace tavro::win32
