@@ -1,0 +1,7 @@
+// Resource identifiers shared by the resource script and the program.
+#pragma once
+
+#define IDI_ICON_A 101  // the program's own icon: program file and window
+#define IDI_ICON_B 102  // tray icon, 图片框1
+#define IDI_ICON_C 103  // 图片框2
+#define IDI_ICON_D 104  // 图片框3
