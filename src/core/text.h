@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/datetime.h"
@@ -13,9 +14,11 @@ namespace tavro {
 
 // Decimal digits without leading zeros, with a '-' for negative numbers.
 std::string ToText(std::int64_t n);
-inline std::string ToText(int n) { return ToText(static_cast<std::int64_t>(n)); }
-inline std::string ToText(long n) { return ToText(static_cast<std::int64_t>(n)); }
-inline std::string ToText(long long n) { return ToText(static_cast<std::int64_t>(n)); }
+// Every other integer type; one template because std::int64_t is long on some platforms and long long on others.
+template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+std::string ToText(T n) {
+    return ToText(static_cast<std::int64_t>(n));
+}
 // Texts and byte sets stay as they are.
 inline std::string ToText(const std::string& s) { return s; }
 // The runtime's date-time form: "2026-12-13 09:05:07" (always two-digit fields, so the clock keeps its width).

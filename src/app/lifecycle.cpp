@@ -1,0 +1,36 @@
+// The program's life from the window's side: hiding to the tray, the tray menu, showing again, exit and release.
+#include "core/handlers.h"
+
+namespace tavro {
+
+bool HandleCloseRequest(Context& ctx) {
+    if (ctx.window.IsTicked(Ctl::选择框5)) {
+        // Hidden, not closed: the timers and the schedule keep running behind the tray icon.
+        ctx.window.SetVisible(Ctl::主窗口, false);
+        return false;
+    }
+    return true;
+}
+
+void ShowTrayMenu(Context& ctx) {
+    ctx.runtime.PopupMenu(Ctl::主窗口, Ctl::菜单文件);
+}
+
+void ShowMainWindow(Context& ctx) {
+    ctx.window.SetVisible(Ctl::主窗口, true);
+}
+
+void ExitProgram(Context& ctx) {
+    // No close request is raised, so this ends the program also while "最小化到托盘" is ticked.
+    ctx.runtime.DestroyMainWindow(Ctl::主窗口);
+}
+
+void ReleaseState(ScheduleState& state) {
+    state.target = TimeParts{};
+    state.current = TimeParts{};
+    std::string().swap(state.targetDigits);
+    std::string().swap(state.currentDigits);
+    std::string().swap(state.weekdayName);
+}
+
+}  // namespace tavro

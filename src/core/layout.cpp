@@ -1,0 +1,207 @@
+#include "core/layout.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace tavro {
+namespace {
+
+constexpr std::int64_t kBlackRgb = Rgb(0, 0, 0);
+constexpr std::int64_t kWhiteRgb = Rgb(255, 255, 255);
+constexpr std::int64_t kGreenRgb = Rgb(0, 128, 0);
+constexpr std::int64_t kBlueRgb = Rgb(0, 96, 192);
+constexpr std::int64_t kGreyRgb = Rgb(96, 96, 96);
+constexpr std::int64_t kRedRgb = Rgb(255, 0, 0);
+constexpr std::int64_t kSilverRgb = Rgb(192, 192, 192);
+
+constexpr Ctl kWin = Ctl::主窗口;
+constexpr Ctl kTask = Ctl::分组框1;
+constexpr Ctl kOptions = Ctl::分组框2;
+constexpr Ctl kInfo = Ctl::分组框3;
+
+struct Box {
+    int left, top, width, height;
+};
+
+ControlSpec Base(Ctl name, Kind kind, Ctl parent, Box b, const char* caption, std::int64_t text, unsigned flags) {
+    return ControlSpec{name, kind,      parent, b.left, b.top, b.width,    b.height,  caption,
+                       text, kNoColour, flags,  0,      {},    Icon::None, FontSpec{}};
+}
+
+ControlSpec Group(Ctl name, Box b, const char* caption, std::int64_t colour) {
+    return Base(name, Kind::GroupBox, kWin, b, caption, colour, 0);
+}
+
+ControlSpec Label(Ctl name, Ctl parent, Box b, const char* caption, std::int64_t colour, unsigned flags = 0) {
+    return Base(name, Kind::Label, parent, b, caption, colour, flags);
+}
+
+ControlSpec Picture(Ctl name, Box b, Icon icon) {
+    ControlSpec s = Base(name, Kind::PictureBox, kTask, b, "", kNoColour, 0);
+    s.icon = icon;
+    return s;
+}
+
+// The five target boxes: digits only, white on green, no border.
+ControlSpec TimeEdit(Ctl name, Box b, int maxLength) {
+    ControlSpec s = Base(name, Kind::Edit, kTask, b, "", kWhiteRgb, kDigitsOnly | kNoBorder | kTabStop);
+    s.backColour = kGreenRgb;
+    s.maxLength = maxLength;
+    return s;
+}
+
+ControlSpec Button(Ctl name, Box b, const char* caption, unsigned extra = 0) {
+    return Base(name, Kind::Button, kTask, b, caption, kNoColour, kTabStop | extra);
+}
+
+ControlSpec Radio(Ctl name, Box b, const char* caption, unsigned extra = 0) {
+    return Base(name, Kind::RadioButton, kTask, b, caption, kBlueRgb, kTabStop | extra);
+}
+
+ControlSpec Check(Ctl name, Box b, const char* caption, std::int64_t colour) {
+    return Base(name, Kind::CheckBox, kOptions, b, caption, colour, kTabStop);
+}
+
+ControlSpec Combo(Ctl name, Ctl parent, Box b, const char* caption, std::vector<const char*> items,
+                  unsigned extra = 0) {
+    ControlSpec s = Base(name, Kind::ComboBox, parent, b, caption, kNoColour, kTabStop | extra);
+    s.items = std::move(items);
+    return s;
+}
+
+// Timers, the dialog, the tray icon and the menu have no place on the screen.
+ControlSpec Unit(Ctl name, Kind kind, Ctl parent = kWin, const char* caption = "") {
+    return Base(name, kind, parent, Box{0, 0, 0, 0}, caption, kNoColour, 0);
+}
+
+std::vector<ControlSpec> BuildLayout() {
+    ControlSpec advanced = Label(Ctl::标签24, kOptions, {159, 13, 40, 27}, "高级(A)", kGreyRgb, kHandCursor);
+    advanced.font = FontSpec{"宋体", -12, true};
+
+    ControlSpec taskPath = Base(Ctl::编辑框1, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRedRgb, kTabStop);
+    taskPath.backColour = kWhiteRgb;
+
+    ControlSpec reminderAmount =
+        Base(Ctl::编辑框2, Kind::Edit, kOptions, {41, 112, 40, 19}, "", kBlackRgb, kDisabled | kTabStop);
+    reminderAmount.backColour = kSilverRgb;
+    reminderAmount.maxLength = 2;
+
+    ControlSpec cpuBar = Base(Ctl::渐变进度条1, Kind::ProgressBar, kInfo, {71, 121, 144, 12}, "", kNoColour, kTabStop);
+
+    return {
+        Group(Ctl::分组框1, {8, 4, 440, 100}, "[定时任务]", kBlackRgb),
+        Group(Ctl::分组框2, {8, 120, 208, 144}, "[选项设置]", kBlueRgb),
+        Group(Ctl::分组框3, {224, 122, 223, 142}, "[计算机信息:]", kBlueRgb),
+
+        Picture(Ctl::图片框1, {2, 19, 24, 16}, Icon::B),
+        Label(Ctl::标签8, kTask, {29, 16, 76, 24}, "操作任务时间:", kBlackRgb),
+        TimeEdit(Ctl::编辑框年, {113, 19, 34, 17}, 4),
+        Label(Ctl::标签1, kTask, {154, 19, 23, 24}, "年", kGreenRgb),
+        TimeEdit(Ctl::编辑框月, {169, 18, 24, 17}, 2),
+        Label(Ctl::标签2, kTask, {196, 18, 16, 24}, "月", kGreenRgb),
+        TimeEdit(Ctl::编辑框日, {213, 18, 24, 17}, 2),
+        Label(Ctl::标签3, kTask, {239, 23, 16, 16}, "日", kGreenRgb),
+        TimeEdit(Ctl::编辑框时, {253, 18, 24, 17}, 2),
+        Label(Ctl::标签4, kTask, {283, 24, 16, 14}, "时", kGreenRgb),
+        TimeEdit(Ctl::编辑框分, {299, 18, 24, 17}, 2),
+        Label(Ctl::标签5, kTask, {329, 23, 16, 16}, "分", kGreenRgb),
+        Button(Ctl::按钮3, {350, 14, 41, 30}, "默认"),
+        Button(Ctl::按钮保存, {392, 14, 40, 30}, "保存"),
+        Picture(Ctl::图片框2, {6, 44, 16, 16}, Icon::C),
+        Label(Ctl::标签9, kTask, {27, 46, 80, 16}, "到时任务选择:", kBlackRgb),
+        Radio(Ctl::单选框关机, {107, 48, 48, 16}, "关机", kGroupStart),
+        Radio(Ctl::单选框重启, {148, 48, 50, 16}, "重启"),
+        Radio(Ctl::单选框注销, {188, 48, 48, 16}, "注销"),
+        Radio(Ctl::单选框待机, {232, 48, 47, 16}, "待机"),
+        Radio(Ctl::单选框显示, {273, 48, 80, 16}, "关闭显示器"),
+        Radio(Ctl::单选框监视, {351, 48, 84, 16}, "关闭监视器"),
+        Picture(Ctl::图片框3, {5, 66, 18, 23}, Icon::D),
+        Label(Ctl::标签10, kTask, {29, 68, 76, 24}, "扩展应用程序:", kBlackRgb),
+        taskPath,
+        Button(Ctl::按钮1, {301, 71, 25, 19}, ">>", kHandCursor),
+        Combo(Ctl::组合框1, kTask, {336, 71, 96, 20}, "选择方式", {"查杀进程", "运行程序", "删除文件", "播放音乐"}),
+
+        advanced,
+        Check(Ctl::选择框4, {6, 17, 122, 24}, "是否开机自动运行", kBlackRgb),
+        Check(Ctl::选择框8, {6, 44, 168, 16}, "是否网络同步时间", kBlackRgb),
+        Check(Ctl::选择框5, {6, 62, 130, 24}, "最小化到托盘", kBlackRgb),
+        Check(Ctl::选择框7, {6, 87, 194, 16}, "是否到指定时间提示信息参数↓", kRedRgb),
+        Label(Ctl::标签23, kOptions, {5, 113, 35, 18}, "定义：", kGreyRgb),
+        reminderAmount,
+        Combo(Ctl::组合框2, kOptions, {85, 112, 59, 20}, "类型↓", {"秒", "分钟", "小时"}, kDisabled),
+        Combo(Ctl::组合框3, kOptions, {147, 112, 56, 20}, "方式↓", {"准时", "提前", "延时"}, kDisabled),
+
+        Label(Ctl::标签6, kInfo, {8, 22, 200, 104}, "", kBlackRgb),
+        Label(Ctl::标签11, kInfo, {8, 22, 64, 16}, "计算机名:", kGreenRgb),
+        Label(Ctl::标签13, kInfo, {78, 19, 128, 24}, "", kGreenRgb),
+        Label(Ctl::标签14, kInfo, {58, 35, 163, 28}, "", kGreenRgb),
+        Label(Ctl::标签12, kInfo, {8, 42, 56, 16}, "处理器名:", kGreenRgb),
+        Label(Ctl::标签15, kInfo, {8, 57, 56, 24}, "内存大小:", kGreenRgb),
+        Label(Ctl::标签16, kInfo, {64, 57, 152, 24}, "", kGreenRgb),
+        Label(Ctl::标签18, kInfo, {9, 76, 48, 24}, "IP地址:", kGreenRgb),
+        Label(Ctl::标签17, kInfo, {8, 80, 56, 24}, "", kBlackRgb),
+        Label(Ctl::标签19, kInfo, {59, 83, 136, 10}, "", kGreenRgb),
+        Label(Ctl::标签20, kInfo, {8, 97, 64, 24}, "网络延迟：", kGreenRgb),
+        Label(Ctl::标签21, kInfo, {68, 97, 52, 24}, "", kGreenRgb),
+        Label(Ctl::标签22, kInfo, {8, 120, 64, 16}, "CPU使用率：", kGreenRgb),
+        cpuBar,
+
+        Label(Ctl::标签25, kWin, {103, 105, 105, 16}, "", kBlackRgb),
+        Base(Ctl::状态条1, Kind::StatusBar, kWin, {0, 265, 453, 20}, "", kNoColour, 0),
+        Label(Ctl::标签7, kWin, {8, 264, 56, 24}, "当前时间:", kGreenRgb),
+        Label(Ctl::标签时间, kWin, {72, 264, 200, 24}, "", kGreenRgb),
+        Base(Ctl::透明标签1, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机小工具", kRedRgb,
+             kHandCursor),
+
+        Unit(Ctl::时钟定时, Kind::Timer),
+        Unit(Ctl::时钟提示, Kind::Timer),
+        Unit(Ctl::时钟当前时间, Kind::Timer),
+        Unit(Ctl::通用对话框1, Kind::OpenDialog),
+        Unit(Ctl::托盘图标1, Kind::TrayIcon),
+        Unit(Ctl::菜单文件, Kind::Menu, kWin, "文件"),
+        Unit(Ctl::菜单选项, Kind::MenuItem, Ctl::菜单文件, "选项"),
+        Unit(Ctl::菜单退出, Kind::MenuItem, Ctl::菜单文件, "退出"),
+    };
+}
+
+// The row for the window itself, so that SpecOf answers for every name.
+ControlSpec WindowRow() {
+    const WindowSpec& w = MainWindowSpec();
+    ControlSpec s = Base(Ctl::主窗口, Kind::Window, kWin, {w.left, w.top, w.width, w.height}, w.title, kNoColour, 0);
+    s.icon = w.icon;
+    return s;
+}
+
+}  // namespace
+
+const WindowSpec& MainWindowSpec() {
+    static const WindowSpec spec{"蓝杉定时器V1.0.1", 50, 50, 459, 330, Icon::A};
+    return spec;
+}
+
+const UnitSpec& Units() {
+    static const UnitSpec units{"可执行文件|*.exe|Mp3文件|*.mp3|", "D:\\", "蓝杉定时器V1.0.1", Icon::B};
+    return units;
+}
+
+const std::vector<ControlSpec>& Layout() {
+    static const std::vector<ControlSpec> layout = BuildLayout();
+    return layout;
+}
+
+const ControlSpec& SpecOf(Ctl c) {
+    static const ControlSpec window = WindowRow();
+    static const std::array<const ControlSpec*, kControlCount> byName = [] {
+        std::array<const ControlSpec*, kControlCount> index{};
+        for (const ControlSpec& s : Layout()) index[static_cast<std::size_t>(s.name)] = &s;
+        index[static_cast<std::size_t>(Ctl::主窗口)] = &window;
+        return index;
+    }();
+    const auto i = static_cast<std::size_t>(c);
+    // Every name has a row (the layout test checks it); anything else is a caller's bug.
+    if (i >= kControlCount || byName[i] == nullptr) std::abort();
+    return *byName[i];
+}
+
+}  // namespace tavro

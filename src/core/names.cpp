@@ -1,0 +1,170 @@
+#include "core/names.h"
+
+namespace tavro {
+
+// A switch rather than an array, so that the compiler flags a control added to the enumeration without a name.
+const char* ControlName(Ctl c) {
+    switch (c) {
+        case Ctl::主窗口:
+            return "主窗口";
+        case Ctl::分组框1:
+            return "分组框1";
+        case Ctl::分组框2:
+            return "分组框2";
+        case Ctl::分组框3:
+            return "分组框3";
+        case Ctl::图片框1:
+            return "图片框1";
+        case Ctl::标签8:
+            return "标签8";
+        case Ctl::编辑框年:
+            return "编辑框年";
+        case Ctl::标签1:
+            return "标签1";
+        case Ctl::编辑框月:
+            return "编辑框月";
+        case Ctl::标签2:
+            return "标签2";
+        case Ctl::编辑框日:
+            return "编辑框日";
+        case Ctl::标签3:
+            return "标签3";
+        case Ctl::编辑框时:
+            return "编辑框时";
+        case Ctl::标签4:
+            return "标签4";
+        case Ctl::编辑框分:
+            return "编辑框分";
+        case Ctl::标签5:
+            return "标签5";
+        case Ctl::按钮3:
+            return "按钮3";
+        case Ctl::按钮保存:
+            return "按钮保存";
+        case Ctl::图片框2:
+            return "图片框2";
+        case Ctl::标签9:
+            return "标签9";
+        case Ctl::单选框关机:
+            return "单选框关机";
+        case Ctl::单选框重启:
+            return "单选框重启";
+        case Ctl::单选框注销:
+            return "单选框注销";
+        case Ctl::单选框待机:
+            return "单选框待机";
+        case Ctl::单选框显示:
+            return "单选框显示";
+        case Ctl::单选框监视:
+            return "单选框监视";
+        case Ctl::图片框3:
+            return "图片框3";
+        case Ctl::标签10:
+            return "标签10";
+        case Ctl::编辑框1:
+            return "编辑框1";
+        case Ctl::按钮1:
+            return "按钮1";
+        case Ctl::组合框1:
+            return "组合框1";
+        case Ctl::标签24:
+            return "标签24";
+        case Ctl::选择框4:
+            return "选择框4";
+        case Ctl::选择框8:
+            return "选择框8";
+        case Ctl::选择框5:
+            return "选择框5";
+        case Ctl::选择框7:
+            return "选择框7";
+        case Ctl::标签23:
+            return "标签23";
+        case Ctl::编辑框2:
+            return "编辑框2";
+        case Ctl::组合框2:
+            return "组合框2";
+        case Ctl::组合框3:
+            return "组合框3";
+        case Ctl::标签6:
+            return "标签6";
+        case Ctl::标签11:
+            return "标签11";
+        case Ctl::标签13:
+            return "标签13";
+        case Ctl::标签14:
+            return "标签14";
+        case Ctl::标签12:
+            return "标签12";
+        case Ctl::标签15:
+            return "标签15";
+        case Ctl::标签16:
+            return "标签16";
+        case Ctl::标签18:
+            return "标签18";
+        case Ctl::标签17:
+            return "标签17";
+        case Ctl::标签19:
+            return "标签19";
+        case Ctl::标签20:
+            return "标签20";
+        case Ctl::标签21:
+            return "标签21";
+        case Ctl::标签22:
+            return "标签22";
+        case Ctl::渐变进度条1:
+            return "渐变进度条1";
+        case Ctl::标签25:
+            return "标签25";
+        case Ctl::状态条1:
+            return "状态条1";
+        case Ctl::标签7:
+            return "标签7";
+        case Ctl::标签时间:
+            return "标签时间";
+        case Ctl::透明标签1:
+            return "透明标签1";
+        case Ctl::时钟定时:
+            return "时钟定时";
+        case Ctl::时钟提示:
+            return "时钟提示";
+        case Ctl::时钟当前时间:
+            return "时钟当前时间";
+        case Ctl::通用对话框1:
+            return "通用对话框1";
+        case Ctl::托盘图标1:
+            return "托盘图标1";
+        case Ctl::菜单文件:
+            return "菜单文件";
+        case Ctl::菜单选项:
+            return "菜单选项";
+        case Ctl::菜单退出:
+            return "菜单退出";
+        case Ctl::Count:
+            break;
+    }
+    return "";
+}
+
+const char* PropName(Prop p) {
+    switch (p) {
+        case Prop::Visible:
+            return "Visible";
+        case Prop::Text:
+            return "Text";
+        case Prop::Period:
+            return "Period";
+        case Prop::Position:
+            return "Position";
+        case Prop::FileName:
+            return "FileName";
+        case Prop::TextColour:
+            return "TextColour";
+        case Prop::Ticked:
+            return "Ticked";
+        case Prop::SelectedIndex:
+            return "SelectedIndex";
+    }
+    return "";
+}
+
+}  // namespace tavro

@@ -1,0 +1,82 @@
+#include <errno.h>
+#include <iconv.h>
+
+#include "core/codec.h"
+#include "core/encoding.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr const char* kGbk = "CP936";
+
+// One conversion descriptor for the length of a call.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts one whole character; false when the target set has no such character.
+    bool Convert(const char* in, std::size_t length, std::string& out) {
+        char buffer[16];
+        char* inPtr = const_cast<char*>(in);
+        char* outPtr = buffer;
+        std::size_t inLeft = length, outLeft = sizeof buffer;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::string Utf8ToGbk(const std::string& utf8) {
+    Converter converter(kGbk, "UTF-8");
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = NextCodePoint(utf8, pos);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp == kNoCodePoint || !converter.ok() || !converter.Convert(utf8.data() + start, pos - start, out)) {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+std::string GbkToUtf8(const std::string& gbk) {
+    Converter converter("UTF-8", kGbk);
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    for (std::size_t pos = 0; pos < gbk.size();) {
+        const auto b = static_cast<unsigned char>(gbk[pos]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++pos;
+            continue;
+        }
+        std::size_t length = 1;
+        if (IsGbkLead(b) && pos + 1 < gbk.size() && IsGbkTrail(static_cast<unsigned char>(gbk[pos + 1]))) length = 2;
+        if (!converter.ok() || !converter.Convert(gbk.data() + pos, length, out)) {
+            AppendUtf8(out, kReplacementCharacter);
+        }
+        pos += length;
+    }
+    return out;
+}
+
+}  // namespace tavro

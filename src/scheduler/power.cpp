@@ -1,0 +1,29 @@
+// The power action chosen by the six radio buttons, carried out at the target minute.
+#include "core/handlers.h"
+
+namespace tavro {
+
+void RunPowerAction(Context& ctx) {
+    struct Shutdown {
+        Ctl button;
+        int mode;
+    };
+    // Read one by one: the first ticked button wins and the later ones are never looked at.
+    static constexpr Shutdown kShutdowns[] = {
+        {Ctl::单选框关机, 1}, {Ctl::单选框重启, 2}, {Ctl::单选框注销, 3}, {Ctl::单选框待机, 4}};
+    for (const Shutdown& s : kShutdowns) {
+        if (ctx.window.IsTicked(s.button)) {
+            ctx.system.ShutdownSystem(s.mode, true);
+            return;
+        }
+    }
+    if (ctx.window.IsTicked(Ctl::单选框显示)) {
+        ctx.system.DisplayOff(Ctl::主窗口);
+        return;
+    }
+    if (ctx.window.IsTicked(Ctl::单选框监视)) {
+        ctx.system.MonitorOff(ctx.runtime.MainWindowHandle(Ctl::主窗口));
+    }
+}
+
+}  // namespace tavro

@@ -1,0 +1,37 @@
+// The live clock on the bottom line and the computer information panel.
+#include "core/handlers.h"
+#include "core/text.h"
+#include "core/texts.h"
+#include "settings/settings.h"
+
+namespace tavro {
+
+namespace {
+constexpr int kPingTimeoutMs = 2000;
+}
+
+void FillComputerInfo(Context& ctx) {
+    // Started once; nothing stops it for the rest of the program's life.
+    ctx.window.SetPeriod(Ctl::时钟当前时间, 1000);
+    ctx.window.SetText(Ctl::标签13, ctx.system.ComputerName());
+    ctx.window.SetText(Ctl::标签14, ctx.system.ProcessorName(1));
+    ctx.window.SetText(Ctl::标签16, ToText(ctx.system.MemorySizeMB(0)) + "MB");
+    ctx.window.SetText(Ctl::标签19, ctx.system.LocalIpAddress());
+}
+
+void ClockTick(Context& ctx) {
+    UpdateWeekdayName(ctx);
+    const std::string host = SettingOrDefault(ctx, texts::kKeyPingHost, texts::kDefaultPingHost);
+    ctx.window.SetText(Ctl::标签21, " " + ToText(ctx.system.Ping(host, kPingTimeoutMs)) + " 毫秒");
+    // The colour is left alone: it tells the outcome of the last network time synchronisation.
+    ctx.window.SetText(Ctl::标签时间, ToText(ctx.runtime.Now()) + "  " + ctx.state.weekdayName);
+    ctx.window.SetProperty(Ctl::渐变进度条1, Prop::Position, ctx.system.CpuUsage());
+}
+
+void UpdateWeekdayName(Context& ctx) {
+    static constexpr const char* kNames[] = {"星期天", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    const int weekday = WeekdayOf(ctx.runtime.Now());
+    if (weekday >= 1 && weekday <= 7) ctx.state.weekdayName = kNames[weekday - 1];
+}
+
+}  // namespace tavro

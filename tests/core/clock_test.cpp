@@ -1,0 +1,62 @@
+// The live clock and the computer information panel.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/harness.h"
+
+namespace tavro::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(ComputerInfo, FilledOnceWithTheAskedArguments) {
+    Harness h;
+    h.system.memoryMB = 0;
+    h.system.ipAddress = "";
+
+    FillComputerInfo(h.ctx);
+
+    EXPECT_THAT(h.log.entries, ElementsAre("set 时钟当前时间.Period=1000", "ComputerName", "set 标签13.Text=BUILD-PC",
+                                           "ProcessorName(1)", "set 标签14.Text=Test CPU @ 2.40GHz", "MemorySizeMB(0)",
+                                           "set 标签16.Text=0MB", "LocalIpAddress", "set 标签19.Text="));
+}
+
+TEST(ClockTick, LatencyClockWithWeekdayAndLoad) {
+    Harness h;
+    h.runtime.now = DateTime{2024, 5, 5, 9, 5, 7, 0};     // a Sunday
+    h.window.Put(Ctl::标签时间, Prop::TextColour, kRed);  // left by a failed synchronisation
+
+    ClockTick(h.ctx);
+
+    EXPECT_EQ(h.window.TextOf(Ctl::标签21), " 12 毫秒");
+    EXPECT_EQ(h.window.TextOf(Ctl::标签时间), "2024-05-05 09:05:07  星期天");
+    EXPECT_EQ(h.window.NumberOf(Ctl::渐变进度条1, Prop::Position), 37);
+    EXPECT_EQ(h.window.NumberOf(Ctl::标签时间, Prop::TextColour), kRed);
+    // The weekday is taken before the ping, the clock text after it.
+    EXPECT_THAT(h.log.Only({"Now", "Ping", "CpuUsage"}),
+                ElementsAre("Now", "Ping(www.baidu.com|2000)", "Now", "CpuUsage"));
+}
+
+TEST(ClockTick, NoAnswerAndAConfiguredHost) {
+    Harness h;
+    h.Store("pinghost", "127.0.0.1");
+    h.system.pingMs = -1;
+    ClockTick(h.ctx);
+    EXPECT_EQ(h.window.TextOf(Ctl::标签21), " -1 毫秒");
+    EXPECT_THAT(h.log.Only({"Ping"}), ElementsAre("Ping(127.0.0.1|2000)"));
+}
+
+TEST(ClockTick, WeekdayNames) {
+    const char* names[] = {"星期天", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    for (int i = 0; i < 7; ++i) {
+        Harness h;
+        h.runtime.now = DateTime{2024, 5, 5 + i, 23, 59, 59, 0};  // Sunday 5 May to Saturday 11 May
+        UpdateWeekdayName(h.ctx);
+        EXPECT_EQ(h.state.weekdayName, names[i]) << h.runtime.now.day;
+    }
+}
+
+}  // namespace
+}  // namespace tavro::test

@@ -1,0 +1,78 @@
+// The window runtime for tests: a clock the test sets, a fresh program directory per instance whose settings file
+// goes through the real INI reader and writer, and a log entry for every call that reaches outside.
+//
+// Paths: the handlers form Windows paths ("<dir>\config.ini"). On a non-Windows host the program directory is a
+// POSIX temporary directory, so every path this fake receives has its backslashes turned into '/' before it
+// touches the disk. The log and `iniFiles` keep the paths as received.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ports.h"
+#include "fakes/call_log.h"
+
+namespace tavro::test {
+
+// "2024-05-03 14:06:09.000", the form this fake logs clock settings in.
+std::string FormatMoment(const DateTime& t);
+
+class FakeRuntime : public Runtime {
+public:
+    FakeRuntime(CallLog& log, Window& window);
+    ~FakeRuntime() override;
+    FakeRuntime(const FakeRuntime&) = delete;
+    FakeRuntime& operator=(const FakeRuntime&) = delete;
+
+    // --- set by the test
+    DateTime now{2024, 5, 3, 14, 28, 30, 0};
+    std::int64_t monotonicMs = 1000000;
+    bool setClockResult = true;
+    std::set<std::string> failingIniKeys;  // writes of these keys fail and leave the file alone
+    bool openDialogResult = false;
+    std::string openDialogFile;           // written to 通用对话框1.FileName when the dialog "chooses" a file
+    std::function<void()> duringMessage;  // runs inside ShowMessage, as ticks do while a box is open
+
+    // --- seen by the test
+    std::vector<std::string> iniFiles;  // the file argument of every INI access, as received
+    std::vector<DateTime> clockSets;
+
+    // The settings file's path on this host's disk, and its bytes (nothing when absent).
+    std::string HostSettingsPath() const;
+    std::optional<std::string> SettingsFileBytes() const;
+
+    std::string ProgramDirectory() override { return directory_; }
+    std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) override;
+    bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& text) override;
+    bool FileExists(const std::string& path) override;
+    DateTime Now() override;
+    std::int64_t MonotonicMs() override { return monotonicMs; }
+    bool SetSystemClock(const DateTime& t) override;
+    void ShowMessage(const std::string& text, int flags, const std::string& title) override;
+    void ProcessPendingEvents() override;
+    bool WriteRegistryValue(int root, const std::string& path, const std::string& text) override;
+    bool DeleteRegistryValue(int root, const std::string& path) override;
+    bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
+    bool DeleteFile(const std::string& path) override;
+    bool PlayMusic(int count, const std::string& file) override;
+    bool ShowOpenDialog(Ctl dialog) override;
+    void PopupMenu(Ctl window, Ctl menu) override;
+    void DestroyMainWindow(Ctl window) override;
+    std::uintptr_t MainWindowHandle(Ctl window) override;
+
+    static constexpr std::uintptr_t kNativeHandle = 0x5A5A;
+
+private:
+    static std::string OnHost(std::string path);
+
+    CallLog& log_;
+    Window& window_;
+    std::string directory_;
+};
+
+}  // namespace tavro::test

@@ -1,0 +1,67 @@
+#include "fakes/fake_system.h"
+
+namespace tavro::test {
+
+bool FakeSystem::ShutdownSystem(int mode, bool force) {
+    log_.Add("ShutdownSystem(" + std::to_string(mode) + "|" + (force ? "force" : "noforce") + ")");
+    return true;
+}
+
+bool FakeSystem::DisplayOff(Ctl window) {
+    log_.Add(std::string("DisplayOff(") + ControlName(window) + ")");
+    return true;
+}
+
+bool FakeSystem::MonitorOff(std::uintptr_t nativeWindow) {
+    log_.Add("MonitorOff(" + std::to_string(nativeWindow) + ")");
+    return true;
+}
+
+bool FakeSystem::KillProcessByName(const std::string& name) {
+    log_.Add("KillProcessByName(" + name + ")");
+    return true;
+}
+
+std::optional<std::string> FakeSystem::HttpGet(const std::string& url) {
+    log_.Add("HttpGet(" + url + ")");
+    return httpBody;
+}
+
+std::int64_t FakeSystem::Ping(const std::string& host, int timeoutMs) {
+    log_.Add("Ping(" + host + "|" + std::to_string(timeoutMs) + ")");
+    return pingMs;
+}
+
+std::int64_t FakeSystem::CpuUsage() {
+    log_.Add("CpuUsage");
+    return cpuPercent;
+}
+
+std::string FakeSystem::ComputerName() {
+    log_.Add("ComputerName");
+    return computerName;
+}
+
+std::string FakeSystem::ProcessorName(int which) {
+    log_.Add("ProcessorName(" + std::to_string(which) + ")");
+    return processorName;
+}
+
+std::int64_t FakeSystem::MemorySizeMB(int which) {
+    log_.Add("MemorySizeMB(" + std::to_string(which) + ")");
+    return memoryMB;
+}
+
+std::string FakeSystem::LocalIpAddress() {
+    log_.Add("LocalIpAddress");
+    return ipAddress;
+}
+
+bool FakeSystem::ShowTrayBalloon(Ctl trayIcon, const std::string& title, const std::string& text, int icon,
+                                 int timeoutSeconds) {
+    log_.Add(std::string("ShowTrayBalloon(") + ControlName(trayIcon) + "|" + title + "|" + text + "|" +
+             std::to_string(icon) + "|" + std::to_string(timeoutSeconds) + ")");
+    return true;
+}
+
+}  // namespace tavro::test

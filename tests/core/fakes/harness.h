@@ -1,0 +1,40 @@
+// Everything a handler test needs: the three fakes on one shared log, fresh program state, and the context that
+// ties them together.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/handlers.h"
+#include "fakes/call_log.h"
+#include "fakes/fake_runtime.h"
+#include "fakes/fake_system.h"
+#include "fakes/fake_window.h"
+#include "settings/ini.h"
+
+namespace tavro::test {
+
+struct Harness {
+    CallLog log;
+    FakeWindow window{log};
+    FakeRuntime runtime{log, window};
+    FakeSystem system{log};
+    ScheduleState state;
+    Context ctx{window, runtime, system, state};
+
+    // A new start of the program over the same program directory: the window back to its layout, the state empty,
+    // the log cleared. The settings file stays.
+    void Restart() {
+        window.Reset();
+        state = ScheduleState{};
+        log.Clear();
+    }
+
+    // A settings key written through the real INI writer, as a hand edit or an earlier Save would leave it.
+    void Store(const std::string& key, const std::string& value) {
+        ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, value)) << key;
+    }
+};
+
+}  // namespace tavro::test

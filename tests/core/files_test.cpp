@@ -1,0 +1,177 @@
+// Whole-file replacement and the settings file on disk. Runs natively and, against the Windows build, under Wine,
+// so every path is made with std::filesystem.
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "core/replace_temp.h"
+#include "settings/ini.h"
+
+namespace tavro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string Utf8(const fs::path& p) {
+    return p.u8string();
+}
+
+std::string ReadRaw(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteRaw(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(Utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh directory per test with Chinese in its name, as a program directory may well have.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        root_ = fs::temp_directory_path() /
+                fs::u8path("tavro-files-" + std::to_string(seed()) + "-" + std::to_string(stamp));
+        dir_ = root_ / fs::u8path("定时器 设置");
+        fs::create_directories(dir_);
+        file_ = dir_ / "config.ini";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path root_, dir_, file_;
+};
+
+TEST_F(FilesTest, ReplacesWholeContentsByteForByte) {
+    const std::string bytes = "a\r\nb\nc\0\x1A\xFF tail"s;  // no text-mode translation, no stop at Ctrl-Z
+    ASSERT_TRUE(ReplaceFileContents(Utf8(file_), bytes));
+    EXPECT_EQ(ReadRaw(file_), bytes);
+    EXPECT_EQ(ReadFileBytes(Utf8(file_)), bytes);
+
+    ASSERT_TRUE(ReplaceFileContents(Utf8(file_), "short"));  // over an existing file
+    EXPECT_EQ(ReadRaw(file_), "short");
+    ASSERT_TRUE(ReplaceFileContents(Utf8(file_), ""));
+    EXPECT_EQ(ReadFileBytes(Utf8(file_)), "");
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"config.ini"});  // no temporary file left behind
+}
+
+TEST_F(FilesTest, MissingFilesAndDirectories) {
+    EXPECT_EQ(ReadFileBytes(Utf8(file_)), std::nullopt);
+    EXPECT_FALSE(PathIsFile(Utf8(file_)));
+    EXPECT_EQ(ReadFileBytes(Utf8(dir_)), std::nullopt);
+    EXPECT_FALSE(PathIsFile(Utf8(dir_)));
+    WriteRaw(file_, "x");
+    EXPECT_TRUE(PathIsFile(Utf8(file_)));
+
+    const fs::path nowhere = dir_ / "missing" / "config.ini";
+    EXPECT_FALSE(ReplaceFileContents(Utf8(nowhere), "x"));
+    EXPECT_FALSE(WriteIniValueToFile(Utf8(nowhere), "config", "min", "5"));
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    EXPECT_EQ(ReadIniValueFromFile(Utf8(nowhere), "config", "min"), "");
+}
+
+TEST_F(FilesTest, AFailedReplacementLeavesTheOldBytes) {
+    WriteRaw(file_, "[config]\r\nmin=1\r\n");
+    // Something in the way of the temporary file: it cannot be created.
+    const fs::path temp = fs::u8path(ReplacementTempPath(Utf8(file_)));
+    ASSERT_EQ(temp.parent_path(), dir_);
+    fs::create_directory(temp);
+    EXPECT_FALSE(ReplaceFileContents(Utf8(file_), "new"));
+    EXPECT_FALSE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=1\r\n");
+    fs::remove(temp);
+    EXPECT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=2\r\n");
+}
+
+TEST_F(FilesTest, AStrayTemporaryFileFromAKilledSaveIsHarmless) {
+    WriteRaw(file_, "[config]\r\nmin=1\r\n");
+    // A save killed half-way, by another process and by an earlier one that had this process's id.
+    const fs::path otherTemp = fs::u8path(Utf8(file_) + ".~tmp999999");
+    const fs::path ownTemp = fs::u8path(ReplacementTempPath(Utf8(file_)));
+    WriteRaw(otherTemp, "[config]\r\nmi");
+    WriteRaw(ownTemp, "[config]\r\nmin=");
+    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "1");
+    EXPECT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "2");
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=2\r\n");
+    EXPECT_FALSE(fs::exists(ownTemp));
+}
+
+TEST_F(FilesTest, SettingsValuesAreStoredAsGbk) {
+    const std::string path = Utf8(file_);
+    EXPECT_EQ(ReadIniValueFromFile(path, "config", "path"), "");  // no file yet
+    ASSERT_TRUE(WriteIniValueToFile(path, "config", "path", "D:\\音乐\\中文.mp3"));
+    ASSERT_TRUE(WriteIniValueToFile(path, "config", "min", "05"));
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\npath=D:\\\xD2\xF4\xC0\xD6\\\xD6\xD0\xCE\xC4.mp3\r\nmin=05\r\n");
+    EXPECT_EQ(ReadIniValueFromFile(path, "config", "path"), "D:\\音乐\\中文.mp3");
+    EXPECT_EQ(ReadIniValueFromFile(path, "config", "min"), "05");
+    EXPECT_EQ(ReadIniValueFromFile(path, "config", "hour"), "");
+    EXPECT_EQ(ReadIniValueFromFile(path, "CONFIG", "MIN"), "05");
+}
+
+TEST_F(FilesTest, AForeignFileKeepsEveryOtherByte) {
+    const std::string before =
+        "; written elsewhere\r\n"
+        "[window]\n"
+        "left=50\n"
+        "\r\n"
+        "[config]\r\n"
+        "years = 2025\r\n"
+        "unknown=\xD6\xD0\r\n"
+        "min=7\r\n";
+    WriteRaw(file_, before);
+    ASSERT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "years", "2026"));
+    ASSERT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "path", "C:\\a.exe"));
+    EXPECT_EQ(ReadRaw(file_),
+              "; written elsewhere\r\n"
+              "[window]\n"
+              "left=50\n"
+              "\r\n"
+              "[config]\r\n"
+              "years=2026\r\n"
+              "unknown=\xD6\xD0\r\n"
+              "min=7\r\n"
+              "path=C:\\a.exe\r\n");
+    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "unknown"), "中");
+}
+
+TEST_F(FilesTest, AReadOnlyDirectoryRefusesTheWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only directory does not stop file creation on Windows";
+#else
+    WriteRaw(file_, "[config]\r\nmin=1\r\n");
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    {
+        std::ofstream probe(dir_ / "probe");
+        if (probe.is_open()) GTEST_SKIP() << "directory permissions do not bind this user (running as root)";
+    }
+    EXPECT_FALSE(ReplaceFileContents(Utf8(file_), "x"));
+    EXPECT_FALSE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=1\r\n");
+    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "1");
+#endif
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,129 @@
+// The window table: every control once, each inside its parent, and the settings that behaviour depends on.
+#include "core/layout.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace tavro {
+namespace {
+
+using ::testing::ElementsAre;
+
+bool IsContainer(Ctl c) {
+    return c == Ctl::主窗口 || SpecOf(c).kind == Kind::GroupBox || SpecOf(c).kind == Kind::Menu;
+}
+
+bool HasPlace(Kind k) {
+    return k != Kind::Timer && k != Kind::OpenDialog && k != Kind::TrayIcon && k != Kind::Menu && k != Kind::MenuItem;
+}
+
+TEST(Layout, EveryControlOnceParentsFirst) {
+    std::set<Ctl> seen;
+    for (const ControlSpec& s : Layout()) {
+        SCOPED_TRACE(ControlName(s.name));
+        EXPECT_NE(s.name, Ctl::主窗口);
+        EXPECT_TRUE(seen.insert(s.name).second) << "listed twice";
+        EXPECT_TRUE(IsContainer(s.parent));
+        EXPECT_TRUE(s.parent == Ctl::主窗口 || seen.count(s.parent) == 1) << "parent comes later";
+        EXPECT_EQ(&SpecOf(s.name), &s);
+        EXPECT_NE(s.caption, nullptr);
+    }
+    EXPECT_EQ(seen.size(), kControlCount - 1);  // all but the window itself
+    EXPECT_EQ(SpecOf(Ctl::主窗口).kind, Kind::Window);
+}
+
+// A mistyped coordinate shows as a control sticking out of its group box or off the status strip.
+TEST(Layout, ControlsLieInsideTheirParent) {
+    const WindowSpec& w = MainWindowSpec();
+    for (const ControlSpec& s : Layout()) {
+        if (!HasPlace(s.kind)) continue;
+        SCOPED_TRACE(ControlName(s.name));
+        EXPECT_GT(s.width, 0);
+        EXPECT_GT(s.height, 0);
+        const int parentWidth = s.parent == Ctl::主窗口 ? w.width : SpecOf(s.parent).width;
+        const int parentHeight = s.parent == Ctl::主窗口 ? w.height : SpecOf(s.parent).height;
+        EXPECT_GE(s.left, 0);
+        EXPECT_GE(s.top, 0);
+        EXPECT_LE(s.left + s.width, parentWidth);
+        EXPECT_LE(s.top + s.height, parentHeight);
+    }
+}
+
+std::set<Ctl> WithFlag(unsigned flag) {
+    std::set<Ctl> out;
+    for (const ControlSpec& s : Layout()) {
+        if (s.flags & flag) out.insert(s.name);
+    }
+    return out;
+}
+
+TEST(Layout, DisabledHandCursorAndGroupStart) {
+    EXPECT_EQ(WithFlag(kDisabled), (std::set<Ctl>{Ctl::编辑框2, Ctl::组合框2, Ctl::组合框3}));
+    EXPECT_EQ(WithFlag(kHandCursor), (std::set<Ctl>{Ctl::标签24, Ctl::按钮1, Ctl::透明标签1}));
+    EXPECT_EQ(WithFlag(kGroupStart), (std::set<Ctl>{Ctl::单选框关机}));
+    for (const ControlSpec& s : Layout()) {
+        const bool focusable = s.kind == Kind::Edit || s.kind == Kind::Button || s.kind == Kind::RadioButton ||
+                               s.kind == Kind::CheckBox || s.kind == Kind::ComboBox || s.kind == Kind::ProgressBar;
+        EXPECT_EQ((s.flags & kTabStop) != 0, focusable) << ControlName(s.name);
+    }
+}
+
+TEST(Layout, TargetBoxesTakeDigitsUpToTheirWidth) {
+    struct Row {
+        Ctl box;
+        int maxLength;
+    };
+    for (const Row& r : {Row{Ctl::编辑框年, 4}, Row{Ctl::编辑框月, 2}, Row{Ctl::编辑框日, 2}, Row{Ctl::编辑框时, 2},
+                         Row{Ctl::编辑框分, 2}}) {
+        const ControlSpec& s = SpecOf(r.box);
+        SCOPED_TRACE(ControlName(r.box));
+        EXPECT_EQ(s.kind, Kind::Edit);
+        EXPECT_EQ(s.maxLength, r.maxLength);
+        EXPECT_EQ(s.flags & (kDigitsOnly | kNoBorder), kDigitsOnly | kNoBorder);
+        EXPECT_EQ(s.textColour, Rgb(255, 255, 255));
+        EXPECT_EQ(s.backColour, Rgb(0, 128, 0));
+    }
+    EXPECT_EQ(SpecOf(Ctl::编辑框1).maxLength, 0);
+    EXPECT_EQ(SpecOf(Ctl::编辑框1).flags & kDigitsOnly, 0u);
+    EXPECT_EQ(SpecOf(Ctl::编辑框2).maxLength, 2);
+}
+
+// The task handlers go by the item index, so the order of the items is behaviour.
+TEST(Layout, ComboItemsAndCaptions) {
+    EXPECT_THAT(SpecOf(Ctl::组合框1).items, ElementsAre(std::string("查杀进程"), std::string("运行程序"),
+                                                        std::string("删除文件"), std::string("播放音乐")));
+    EXPECT_STREQ(SpecOf(Ctl::组合框1).caption, "选择方式");
+    EXPECT_THAT(SpecOf(Ctl::组合框2).items, ElementsAre(std::string("秒"), std::string("分钟"), std::string("小时")));
+    EXPECT_THAT(SpecOf(Ctl::组合框3).items, ElementsAre(std::string("准时"), std::string("提前"), std::string("延时")));
+    for (Ctl c : {Ctl::菜单选项, Ctl::菜单退出}) EXPECT_EQ(SpecOf(c).parent, Ctl::菜单文件);
+    EXPECT_STREQ(SpecOf(Ctl::菜单选项).caption, "选项");
+    EXPECT_STREQ(SpecOf(Ctl::菜单退出).caption, "退出");
+    // The promotional caption names no web address.
+    const std::string promo = SpecOf(Ctl::透明标签1).caption;
+    EXPECT_EQ(promo.find("www"), std::string::npos);
+    EXPECT_EQ(promo.find("http"), std::string::npos);
+}
+
+TEST(Layout, WindowUnitsAndIcons) {
+    const WindowSpec& w = MainWindowSpec();
+    EXPECT_STREQ(w.title, "蓝杉定时器V1.0.1");
+    EXPECT_EQ(w.icon, Icon::A);
+    EXPECT_STREQ(Units().dialogFilter, "可执行文件|*.exe|Mp3文件|*.mp3|");
+    EXPECT_STREQ(Units().dialogInitialDir, "D:\\");
+    EXPECT_STREQ(Units().trayTip, "蓝杉定时器V1.0.1");
+    EXPECT_EQ(Units().trayIcon, Icon::B);
+    EXPECT_EQ(SpecOf(Ctl::图片框1).icon, Icon::B);
+    EXPECT_EQ(SpecOf(Ctl::图片框2).icon, Icon::C);
+    EXPECT_EQ(SpecOf(Ctl::图片框3).icon, Icon::D);
+    const FontSpec& f = SpecOf(Ctl::标签24).font;
+    EXPECT_STREQ(f.face, "宋体");
+    EXPECT_EQ(f.height, -12);
+    EXPECT_TRUE(f.underline);
+    EXPECT_EQ(SpecOf(Ctl::标签时间).textColour, Rgb(0, 128, 0));
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,0 +1,56 @@
+// Close request, tray menu, showing again, exit and the release of the state.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fakes/harness.h"
+
+namespace tavro::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(Lifecycle, CloseRequestHidesWhenMinimisingToTray) {
+    Harness h;
+    h.window.PutTicked(Ctl::选择框5, true);
+    EXPECT_FALSE(HandleCloseRequest(h.ctx));
+    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 0);
+
+    ShowMainWindow(h.ctx);
+    ShowMainWindow(h.ctx);  // again while shown: nothing changes
+    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 1);
+    EXPECT_THAT(h.log.Only({"set "}),
+                ElementsAre("set 主窗口.Visible=0", "set 主窗口.Visible=1", "set 主窗口.Visible=1"));
+}
+
+TEST(Lifecycle, CloseRequestProceedsOtherwise) {
+    Harness h;
+    EXPECT_TRUE(HandleCloseRequest(h.ctx));
+    EXPECT_EQ(h.log.Count("set "), 0);
+}
+
+TEST(Lifecycle, TrayMenuAndExit) {
+    Harness h;
+    h.window.PutTicked(Ctl::选择框5, true);
+    h.window.Put(Ctl::主窗口, Prop::Visible, std::int64_t{0});
+    ShowTrayMenu(h.ctx);
+    ExitProgram(h.ctx);
+    // Exit asks nothing of the window: no close request, whatever 最小化到托盘 holds.
+    EXPECT_THAT(h.log.entries, ElementsAre("PopupMenu(主窗口|菜单文件)", "DestroyMainWindow(主窗口)"));
+}
+
+TEST(Lifecycle, ReleaseEmptiesTheTexts) {
+    ScheduleState s;
+    s.target = {"2024", "5", "3", "14", "30"};
+    s.current = {"2024", "5", "3", "14", "28"};
+    s.targetDigits = "2024531430";
+    s.currentDigits = "2024531428";
+    s.weekdayName = "星期五";
+    ReleaseState(s);
+    for (const std::string* t : {&s.target.year, &s.target.minute, &s.current.year, &s.current.minute, &s.targetDigits,
+                                 &s.currentDigits, &s.weekdayName}) {
+        EXPECT_EQ(*t, "");
+    }
+}
+
+}  // namespace
+}  // namespace tavro::test

@@ -1,0 +1,119 @@
+// The power action by the radio buttons, and the to-do task row.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/harness.h"
+
+namespace tavro::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+TEST(PowerAction, FirstTickedButtonWinsAndLaterOnesAreNotRead) {
+    struct Row {
+        std::vector<Ctl> ticked;
+        std::vector<std::string> calls;
+        int buttonsRead;
+    };
+    const std::string handle = std::to_string(FakeRuntime::kNativeHandle);
+    const Row rows[] = {
+        {{}, {}, 6},
+        {{Ctl::单选框关机}, {"ShutdownSystem(1|force)"}, 1},
+        {{Ctl::单选框重启}, {"ShutdownSystem(2|force)"}, 2},
+        {{Ctl::单选框注销}, {"ShutdownSystem(3|force)"}, 3},
+        {{Ctl::单选框待机}, {"ShutdownSystem(4|force)"}, 4},
+        {{Ctl::单选框显示}, {"DisplayOff(主窗口)"}, 5},
+        {{Ctl::单选框监视}, {"MainWindowHandle(主窗口)", "MonitorOff(" + handle + ")"}, 6},
+        {{Ctl::单选框重启, Ctl::单选框关机}, {"ShutdownSystem(1|force)"}, 1},
+        {{Ctl::单选框待机, Ctl::单选框监视}, {"ShutdownSystem(4|force)"}, 4},
+        {{Ctl::单选框显示, Ctl::单选框监视}, {"DisplayOff(主窗口)"}, 5},
+    };
+    for (const Row& r : rows) {
+        Harness h;
+        std::string name;
+        for (Ctl c : r.ticked) {
+            h.window.PutTicked(c, true);
+            name += ControlName(c);
+        }
+        SCOPED_TRACE(name.empty() ? "none" : name);
+
+        RunPowerAction(h.ctx);
+
+        EXPECT_THAT(h.log.Only({"ShutdownSystem", "DisplayOff", "MonitorOff", "MainWindowHandle"}),
+                    ElementsAreArray(r.calls));
+        EXPECT_EQ(h.log.Count("get "), r.buttonsRead);
+    }
+}
+
+TEST(ScheduledTask, SelectedIndexPicksTheJob) {
+    struct Row {
+        std::int64_t index;
+        std::string text;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {-1, "C:\\tools\\a.exe", {}},
+        {0, "[输入定时结束的进程名]", {"KillProcessByName([输入定时结束的进程名])"}},
+        {0, "", {"KillProcessByName()"}},
+        {1, "C:\\tools\\a.exe -x", {"RunProgram(C:\\tools\\a.exe -x|nowait|2)"}},
+        {2, "D:\\old.log", {"DeleteFile(D:\\old.log)"}},
+        {3, "D:\\music\\晚安.mp3", {"PlayMusic(-1|D:\\music\\晚安.mp3)"}},
+        {4, "C:\\tools\\a.exe", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        Harness h;
+        h.window.Put(Ctl::组合框1, Prop::SelectedIndex, r.index);
+        h.window.PutText(Ctl::编辑框1, r.text);
+
+        RunScheduledTask(h.ctx);
+
+        EXPECT_THAT(h.log.Only({"KillProcessByName", "RunProgram", "DeleteFile", "PlayMusic"}),
+                    ElementsAreArray(r.calls));
+    }
+}
+
+TEST(ScheduledTask, ChoosingAKindResetsThePrompt) {
+    struct Row {
+        std::int64_t index;
+        std::int64_t buttonVisible;
+        std::string text;
+    };
+    const std::string restored = "D:\\backup\\run.bat";
+    const Row rows[] = {
+        {0, 0, "[输入定时结束的进程名]"}, {1, 1, ""}, {2, 1, ""}, {3, 1, ""}, {-1, 0, restored}, {7, 0, restored},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        Harness h;
+        h.window.Put(Ctl::按钮1, Prop::Visible, std::int64_t{0});  // hidden by an earlier choice of 查杀进程
+        h.window.PutText(Ctl::编辑框1, restored);
+        h.window.Put(Ctl::组合框1, Prop::SelectedIndex, r.index);
+
+        UpdateTaskPrompt(h.ctx);
+
+        EXPECT_EQ(h.window.NumberOf(Ctl::按钮1, Prop::Visible), r.buttonVisible);
+        EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), r.text);
+    }
+}
+
+TEST(ScheduledTask, BrowsePutsTheChosenFileInTheBox) {
+    Harness h;
+    h.window.PutText(Ctl::编辑框1, "before");
+    h.runtime.openDialogResult = false;
+    BrowseTaskFile(h.ctx);
+    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "before");
+
+    h.runtime.openDialogResult = true;
+    h.runtime.openDialogFile = "D:\\音乐\\song.mp3";
+    BrowseTaskFile(h.ctx);
+    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "D:\\音乐\\song.mp3");
+    EXPECT_EQ(h.log.Count("ShowOpenDialog(通用对话框1)"), 2);
+}
+
+}  // namespace
+}  // namespace tavro::test

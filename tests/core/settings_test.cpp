@@ -1,0 +1,279 @@
+// Save, "默认" and start-up against the fakes, with the settings file on disk through the real INI code.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fakes/harness.h"
+
+namespace tavro::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::Not;
+
+// Key names of the settings file in the order they stand in it.
+std::vector<std::string> KeysInFile(const std::string& bytes) {
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (line.empty() || line[0] == '[' || eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+const std::vector<Ctl> kOptionBoxes = {Ctl::选择框5, Ctl::选择框8, Ctl::选择框7, Ctl::选择框4};
+const std::vector<Ctl> kActionButtons = {Ctl::单选框关机, Ctl::单选框重启, Ctl::单选框注销,
+                                         Ctl::单选框待机, Ctl::单选框显示, Ctl::单选框监视};
+
+void TypeTarget(FakeWindow& w, const std::vector<std::string>& parts) {
+    const Ctl boxes[] = {Ctl::编辑框年, Ctl::编辑框月, Ctl::编辑框日, Ctl::编辑框时, Ctl::编辑框分};
+    for (std::size_t i = 0; i < 5; ++i) w.PutText(boxes[i], parts[i]);
+}
+
+std::vector<std::string> TargetInBoxes(const FakeWindow& w) {
+    return {w.TextOf(Ctl::编辑框年), w.TextOf(Ctl::编辑框月), w.TextOf(Ctl::编辑框日), w.TextOf(Ctl::编辑框时),
+            w.TextOf(Ctl::编辑框分)};
+}
+
+// What Save does that anyone outside could see, in order.
+std::vector<std::string> SaveEffects(const CallLog& log) {
+    return log.Only({"set ", "WriteIni", "ShowMessage", "HttpGet", "WriteRegistry", "DeleteRegistry"});
+}
+
+TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
+    Harness h;
+    h.runtime.now = DateTime{2024, 5, 3, 9, 5, 7, 0};
+    ASSERT_FALSE(h.runtime.SettingsFileBytes());
+
+    InitMainWindow(h.ctx);
+
+    const auto bytes = h.runtime.SettingsFileBytes();
+    ASSERT_TRUE(bytes);
+    EXPECT_THAT(KeysInFile(*bytes), ElementsAre("years", "month", "day", "hour", "min"));
+    for (auto [key, value] : {std::pair{"years", "2024"}, {"month", "5"}, {"day", "3"}, {"hour", "9"}, {"min", "5"}}) {
+        EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", key), value) << key;
+    }
+    EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2024", "5", "3", "9", "5"));
+    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "");
+    for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), 0) << ControlName(c);
+    // Only the clock runs; the schedule and the reminder wait for Save.
+    EXPECT_EQ(h.window.NumberOf(Ctl::时钟当前时间, Prop::Period), 1000);
+    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::时钟提示, Prop::Period), 0);
+    EXPECT_EQ(h.state.resetTime, h.runtime.now);
+    // The computer facts come before the settings.
+    EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
+}
+
+TEST(Startup, FileWithOnlyActionKeysLeavesEverythingEmpty) {
+    Harness h;
+    for (const char* key : {"Guanji", "reboot", "Zhuxiao", "Daiji", "Xianshiqi", "Js"}) h.Store(key, "1");
+
+    RestoreSettings(h.ctx);
+
+    EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("", "", "", "", ""));
+    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "");
+    for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), 0) << ControlName(c);
+    // The action is chosen afresh in every run.
+    for (Ctl c : kActionButtons) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), 0) << ControlName(c);
+    EXPECT_EQ(h.log.Count("WriteIni"), 0) << "an existing file gets no defaults";
+}
+
+TEST(Startup, OptionSwitchTicksOnlyOnOne) {
+    struct Row {
+        std::optional<std::string> stored;
+        bool ticked;
+    };
+    const Row rows[] = {{"1", true},  {"01", true},   {"0", false},         {"", false},
+                        {"2", false}, {"yes", false}, {std::nullopt, false}};
+    const std::pair<const char*, Ctl> switches[] = {
+        {"zxh", Ctl::选择框5}, {"tongbu", Ctl::选择框8}, {"Tishi", Ctl::选择框7}, {"run", Ctl::选择框4}};
+    for (const auto& [key, box] : switches) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(key) + "=" + r.stored.value_or("<absent>"));
+            Harness h;
+            h.Store("years", "2024");
+            if (r.stored) h.Store(key, *r.stored);
+            RestoreSettings(h.ctx);
+            for (const auto& [otherKey, otherBox] : switches) {
+                const bool expected = otherBox == box && r.ticked;
+                EXPECT_EQ(h.window.NumberOf(otherBox, Prop::Ticked), expected ? 1 : 0) << otherKey;
+            }
+        }
+    }
+}
+
+TEST(Startup, StartUpThenSaveHoldsTheSixteenKeysInOrder) {
+    Harness h;
+    InitMainWindow(h.ctx);
+    SaveSettings(h.ctx);
+
+    const auto bytes = h.runtime.SettingsFileBytes();
+    ASSERT_TRUE(bytes);
+    EXPECT_THAT(KeysInFile(*bytes),
+                ElementsAre("years", "month", "day", "hour", "min", "path", "zxh", "tongbu", "Tishi", "run", "Guanji",
+                            "reboot", "Zhuxiao", "Daiji", "Xianshiqi", "Js"));
+    // Every access went to the one file beside the program.
+    const std::string expected = h.runtime.ProgramDirectory() + "\\config.ini";
+    EXPECT_EQ(SettingsFilePath(h.ctx), expected);
+    EXPECT_THAT(h.runtime.iniFiles, Not(Contains(Not(expected))));
+}
+
+TEST(Save, TextsAreStoredAndRestoredAsTyped) {
+    Harness h;
+    TypeTarget(h.window, {"2024", "5", "3", "14", "05"});
+    h.window.PutText(Ctl::编辑框1, "");
+    for (Ctl c : kOptionBoxes) h.window.PutTicked(c, c != Ctl::选择框8);  // no network synchronisation here
+    SaveSettings(h.ctx);
+    EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", "min"), "05");
+    EXPECT_THAT(KeysInFile(*h.runtime.SettingsFileBytes()), Contains("path"));
+
+    h.Restart();
+    h.window.PutText(Ctl::编辑框1, "left over");
+    InitMainWindow(h.ctx);
+
+    EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2024", "5", "3", "14", "05"));
+    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "");
+    for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), c != Ctl::选择框8) << ControlName(c);
+    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0) << "a start never arms the schedule";
+}
+
+TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
+    Harness h;
+    h.runtime.now = DateTime{2024, 5, 3, 14, 28, 10, 0};
+    TypeTarget(h.window, {"2024", "5", "3", "14", "30"});
+    h.window.PutText(Ctl::编辑框1, "notepad.exe");
+    h.window.PutTicked(Ctl::选择框7, true);
+    h.window.PutTicked(Ctl::选择框8, true);
+    h.window.PutTicked(Ctl::选择框4, true);
+    h.window.PutTicked(Ctl::单选框关机, true);
+    h.system.httpBody = std::nullopt;
+    // The user switches the action while the confirmation is open: the switches are read after it.
+    h.runtime.duringMessage = [&] {
+        h.runtime.duringMessage = nullptr;
+        h.window.PutTicked(Ctl::单选框关机, false);
+        h.window.PutTicked(Ctl::单选框重启, true);
+    };
+
+    SaveSettings(h.ctx);
+
+    const std::string dir = h.runtime.ProgramDirectory();
+    EXPECT_THAT(SaveEffects(h.log), ElementsAreArray(std::vector<std::string>{
+                                        "set 时钟定时.Period=1000",
+                                        "set 时钟提示.Period=1000",
+                                        "WriteIni(years=2024)",
+                                        "WriteIni(month=5)",
+                                        "WriteIni(day=3)",
+                                        "WriteIni(hour=14)",
+                                        "WriteIni(min=30)",
+                                        "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)",
+                                        "WriteIni(path=notepad.exe)",
+                                        "WriteIni(zxh=0)",
+                                        "WriteIni(tongbu=1)",
+                                        "WriteIni(Tishi=1)",
+                                        "WriteIni(run=1)",
+                                        "WriteIni(Guanji=0)",
+                                        "WriteIni(reboot=1)",
+                                        "WriteIni(Zhuxiao=0)",
+                                        "WriteIni(Daiji=0)",
+                                        "WriteIni(Xianshiqi=0)",
+                                        "WriteIni(Js=0)",
+                                        "set 标签时间.TextColour=255",
+                                        "set 标签时间.Text=取网络时间进行中...",
+                                        "HttpGet(http://www.beijing-time.org/stime.asp)",
+                                        "ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)",
+                                        "set 标签时间.Text=取网络时间失败！",
+                                        // Quoted, whatever the program file is called.
+                                        "WriteRegistry(4|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro|\"" +
+                                            dir + "\\tavro.exe\")",
+                                    }));
+    EXPECT_EQ(h.state.reminderDifference, 2);
+}
+
+TEST(Save, UntickedAutostartRemovesTheValue) {
+    Harness h;
+    SaveSettings(h.ctx);
+    EXPECT_EQ(h.log.Count("WriteRegistry"), 0);
+    EXPECT_THAT(h.log.Only({"DeleteRegistry"}),
+                ElementsAre("DeleteRegistry(4|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro)"));
+}
+
+TEST(Save, ReminderTimerFollowsTheStoredDifferenceOnEverySave) {
+    struct Row {
+        std::int32_t left;  // by an earlier Save
+        bool started;
+    };
+    for (const Row& r : {Row{2, true}, Row{3, false}, Row{0, false}}) {
+        SCOPED_TRACE(r.left);
+        Harness h;
+        h.state.reminderDifference = r.left;
+        SaveSettings(h.ctx);  // 选择框7 unticked: the difference is not computed again
+        EXPECT_EQ(h.log.Count("set 时钟提示.Period=1000"), r.started ? 1 : 0);
+        EXPECT_EQ(h.state.reminderDifference, r.left);
+    }
+}
+
+// Only the minute's write decides the confirmation; any other failing write leaves no trace.
+TEST(Save, WriteFailures) {
+    Harness reference;
+    SaveSettings(reference.ctx);
+    const auto normal = SaveEffects(reference.log);
+    ASSERT_THAT(normal, Contains("ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
+
+    {
+        Harness h;
+        h.runtime.failingIniKeys = {"min"};
+        SaveSettings(h.ctx);
+        auto expected = normal;
+        expected.erase(
+            std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
+        EXPECT_EQ(SaveEffects(h.log), expected);
+    }
+    for (const char* key : {"years", "hour", "path", "zxh", "Js"}) {
+        SCOPED_TRACE(key);
+        Harness h;
+        h.runtime.failingIniKeys = {key};
+        SaveSettings(h.ctx);
+        EXPECT_EQ(SaveEffects(h.log), normal);
+    }
+}
+
+TEST(Default, FillsTheBoxesFromOneMomentAndStoresNothing) {
+    Harness h;
+    h.runtime.now = DateTime{2025, 1, 9, 0, 0, 59, 999};
+    FillTargetWithNow(h.ctx);
+    EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2025", "1", "9", "0", "0"));
+    EXPECT_EQ(h.log.Count("Now"), 1);
+    EXPECT_EQ(h.state.resetTime, h.runtime.now);
+    EXPECT_FALSE(h.runtime.SettingsFileBytes());
+    EXPECT_EQ(h.log.Count("set 时钟定时"), 0);
+}
+
+TEST(Default, ThenSaveInTheSameMinuteFiresAtTheNextTick) {
+    Harness h;
+    h.window.PutTicked(Ctl::单选框关机, true);
+    FillTargetWithNow(h.ctx);
+    SaveSettings(h.ctx);
+    h.runtime.now.second += 1;
+    CheckSchedule(h.ctx);
+    EXPECT_EQ(h.log.Count("ShutdownSystem(1|force)"), 1);
+    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0);
+}
+
+}  // namespace
+}  // namespace tavro::test
