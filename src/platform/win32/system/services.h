@@ -20,6 +20,18 @@ constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 // turning the display off).
 std::unique_ptr<System> MakeWin32System(std::function<HWND()> mainWindow);
 
+// The raw power and display calls, gathered so that tests can put recorders in their place: nothing in a test may
+// shut down, log off or turn off the display of the machine it runs on.
+struct PowerCalls {
+    bool (*enablePrivilege)(const wchar_t* name);  // on the process token
+    BOOL (*exitWindows)(UINT flags, DWORD reason);
+    BOOL (*suspend)(BOOLEAN hibernate, BOOLEAN force, BOOLEAN disableWakeEvents);
+    LRESULT (*sendMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+// The real ones: ExitWindowsEx, SetSuspendState (powrprof, loaded when first used), SendMessageW.
+PowerCalls RealPowerCalls();
+std::unique_ptr<System> MakeWin32System(std::function<HWND()> mainWindow, const PowerCalls& power);
+
 // Runtime operations of their own (the rest of the runtime lives with the window).
 bool Win32RunProgram(const std::string& commandLine, bool wait, int showMode);
 bool Win32DeleteFile(const std::string& path);

@@ -1,0 +1,95 @@
+#include "platform/win32/system/info.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+// clang-format on
+
+#include <vector>
+
+#include "platform/win32/system/wide.h"
+
+namespace tavro::win32::sys {
+
+namespace {
+std::uint64_t Ticks(const FILETIME& f) {
+    return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime;
+}
+
+std::string TrimBlanks(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+std::int64_t CpuMeter::Sample() {
+    FILETIME idle, kernel, user;
+    if (!GetSystemTimes(&idle, &kernel, &user)) return 0;
+    // Kernel time includes the idle time.
+    const std::uint64_t i = Ticks(idle), total = Ticks(kernel) + Ticks(user);
+    std::int64_t load = 0;
+    if (primed_ && total > total_ && i >= idle_) {
+        const double busy = 1.0 - static_cast<double>(i - idle_) / static_cast<double>(total - total_);
+        load = static_cast<std::int64_t>(busy * 100.0 + 0.5);
+        if (load < 0) load = 0;
+        if (load > 100) load = 100;
+    }
+    primed_ = true;
+    idle_ = i;
+    total_ = total;
+    return load;
+}
+
+std::string ComputerNameText() {
+    wchar_t name[256];
+    DWORD size = 256;
+    if (GetComputerNameExW(ComputerNameDnsHostname, name, &size) && size > 0) return Narrow(std::wstring(name, size));
+    size = 256;
+    if (GetComputerNameW(name, &size)) return Narrow(std::wstring(name, size));
+    return {};
+}
+
+std::string ProcessorNameText() {
+    wchar_t value[256] = {};
+    DWORD bytes = sizeof(value) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"ProcessorNameString",
+                     RRF_RT_REG_SZ, nullptr, value, &bytes) != ERROR_SUCCESS)
+        return {};
+    return TrimBlanks(Narrow(value));
+}
+
+std::int64_t PhysicalMemoryMB() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return static_cast<std::int64_t>(status.ullTotalPhys / (1024 * 1024));
+}
+
+std::string FirstIpv4Address() {
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> buffer;
+    ULONG r = ERROR_BUFFER_OVERFLOW;
+    for (int attempt = 0; attempt < 3 && r == ERROR_BUFFER_OVERFLOW; ++attempt) {
+        buffer.resize(size);
+        r = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                                 nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    }
+    if (r != NO_ERROR) return {};
+    for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a; a = a->Next) {
+        if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+        for (auto* u = a->FirstUnicastAddress; u; u = u->Next) {
+            const sockaddr* sa = u->Address.lpSockaddr;
+            if (!sa || sa->sa_family != AF_INET) continue;
+            char text[INET_ADDRSTRLEN] = {};
+            in_addr address = reinterpret_cast<const sockaddr_in*>(sa)->sin_addr;
+            if (inet_ntop(AF_INET, &address, text, sizeof text)) return text;
+        }
+    }
+    return {};
+}
+
+}  // namespace tavro::win32::sys

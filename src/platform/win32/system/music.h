@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace tavro::win32::sys {
+
+// What the music device reports of itself ("playing", "stopped", ...); "" when nothing is open.
+std::string MusicMode();
+
+}  // namespace tavro::win32::sys

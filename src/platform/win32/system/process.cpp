@@ -1,0 +1,48 @@
+#include "platform/win32/system/process.h"
+
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
+#include "platform/win32/system/wide.h"
+
+namespace tavro::win32::sys {
+
+namespace {
+bool SameNoCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool Matches(const std::wstring& exe, const std::wstring& wanted) {
+    if (SameNoCase(exe, wanted)) return true;
+    // Without an extension the name still means the program: "notepad" for "notepad.exe".
+    if (exe.size() > 4 && SameNoCase(exe.substr(exe.size() - 4), L".exe"))
+        return SameNoCase(exe.substr(0, exe.size() - 4), wanted);
+    return false;
+}
+}  // namespace
+
+bool KillProcessesNamed(const std::string& name) {
+    const std::wstring wanted = Widen(name);
+    if (wanted.empty()) return false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    const DWORD self = GetCurrentProcessId();
+    bool ended = false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
+        if (!Matches(entry.szExeFile, wanted)) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        if (TerminateProcess(process, 1)) ended = true;
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return ended;
+}
+
+}  // namespace tavro::win32::sys

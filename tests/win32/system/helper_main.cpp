@@ -1,0 +1,32 @@
+// A stand-in program for the process tests. Its behaviour follows from its own file name, since the program that
+// starts it may pass no arguments:
+//  - a name containing "sleeper": waits a minute (something to end by name);
+//  - any other name: writes "<own path>.ran" holding the show mode it was started with, then lingers 2 s.
+#include <windows.h>
+
+#include <string>
+
+int main() {
+    wchar_t path[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    std::wstring self(path);
+    std::wstring lower = self;
+    CharLowerW(lower.data());
+    if (lower.find(L"sleeper") != std::wstring::npos) {
+        Sleep(60000);
+        return 0;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
+    const std::string text = "show=" + std::to_string(show);
+    HANDLE f = CreateFileW((self + L".ran").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(f);
+    }
+    Sleep(2000);
+    return 0;
+}

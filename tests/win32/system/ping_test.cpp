@@ -1,0 +1,100 @@
+// The echo: measured off the window's thread, so asking never waits.
+#include "platform/win32/system/ping.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/system/services.h"
+
+using tavro::win32::sys::PingMonitor;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Asks once every `periodMs` like the clock tick does, dispatching messages in between, until `finished` echoes
+// have ended; gives the longest time between two dispatch rounds.
+double AskUntilFinished(PingMonitor& monitor, const std::string& host, std::uint64_t finished, int periodMs,
+                        int limitMs, double& longestAskMs) {
+    const auto start = Clock::now();
+    auto last = Clock::now();
+    double longestGap = 0;
+    longestAskMs = 0;
+    while (monitor.Finished() < finished && MsSince(start) < limitMs) {
+        const auto ask = Clock::now();
+        monitor.Ping(host, 2000);
+        longestAskMs = std::max(longestAskMs, MsSince(ask));
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, periodMs, QS_ALLINPUT);
+        longestGap = std::max(longestGap, MsSince(last));
+        last = Clock::now();
+    }
+    return longestGap;
+}
+
+}  // namespace
+
+TEST(Ping, LoopbackAnswers) {
+    PingMonitor monitor;
+    EXPECT_EQ(monitor.Ping("127.0.0.1", 2000), -1);  // nothing finished yet
+    double longestAsk = 0;
+    AskUntilFinished(monitor, "127.0.0.1", 2, 20, 8000, longestAsk);
+    ASSERT_GE(monitor.Finished(), 2u);
+    const std::int64_t ms = monitor.Ping("127.0.0.1", 2000);
+    EXPECT_GE(ms, 0) << "Wine's echo needs raw or ping sockets; this process may have neither";
+    EXPECT_LT(ms, 1000);
+}
+
+TEST(Ping, UnknownNamesGiveNoAnswer) {
+    // A name that is not one resolves nowhere without asking any server.
+    PingMonitor monitor;
+    double longestAsk = 0;
+    AskUntilFinished(monitor, "not a host name", 1, 20, 4000, longestAsk);
+    ASSERT_EQ(monitor.Finished(), 1u);
+    EXPECT_EQ(monitor.Ping("not a host name", 2000), -1);
+}
+
+// Needs an address that never answers, which only a network namespace of the test's own can give: the test runner
+// script makes one and names the address in TAVRO_TEST_SILENT_HOST.
+TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
+    const char* host = std::getenv("TAVRO_TEST_SILENT_HOST");
+    if (!host) GTEST_SKIP() << "runs only inside the test's own network namespace";
+    PingMonitor monitor;
+    double longestAsk = 0;
+    const auto start = Clock::now();
+    const double longestGap = AskUntilFinished(monitor, host, 1, 10, 6000, longestAsk);
+    ASSERT_EQ(monitor.Finished(), 1u);
+    EXPECT_EQ(monitor.Ping(host, 2000), -1);
+    EXPECT_GE(monitor.LastDurationMs(), 1800);
+    EXPECT_LE(monitor.LastDurationMs(), 2600);
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_LT(longestAsk, 20.0);
+    EXPECT_LT(longestGap, 100.0);
+    std::printf(
+        "[figure] echo to a silent host: ended after %lld ms; longest message gap meanwhile %.1f ms; "
+        "longest ask %.2f ms\n",
+        static_cast<long long>(monitor.LastDurationMs()), longestGap, longestAsk);
+
+    // Ending the monitor while an echo is out waits for that echo only.
+    auto monitor2 = std::make_unique<PingMonitor>();
+    monitor2->Ping(host, 2000);
+    Sleep(100);
+    const auto end = Clock::now();
+    monitor2.reset();
+    EXPECT_LT(MsSince(end), 2600);
+}
+
+TEST(Ping, ThroughTheSystemPortItReturnsAtOnce) {
+    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    const auto start = Clock::now();
+    for (int i = 0; i < 20; ++i) system->Ping("127.0.0.1", 2000);
+    EXPECT_LT(MsSince(start), 200);
+}

@@ -1,0 +1,223 @@
+#include "test_server.h"
+
+#include <ws2tcpip.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/codec.h"
+
+namespace {
+
+std::string Response(const std::string& status, const std::string& body, bool withLength = true) {
+    std::string head = "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\n";
+    if (withLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    return head + "Connection: close\r\n\r\n" + body;
+}
+
+}  // namespace
+
+std::string TestServer::GbkPage() {
+    // "服务器时间:" in GBK, then bytes of every value, NUL included.
+    std::string page = "<html>\xB7\xFE\xCE\xF1\xC6\xF7\xCA\xB1\xBC\xE4:";
+    page += std::string("\0\x01\x7f\x80\xff\r\n", 7);
+    page += "document.write('2026\xC4\xEA');</html>";
+    return page;
+}
+
+TestServer::TestServer() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 16);
+    int len = sizeof a;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+}
+
+TestServer::~TestServer() {
+    stop_ = true;
+    acceptor_.join();
+    closesocket(listener_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::thread& t : handlers_) t.join();
+    WSACleanup();
+}
+
+std::string TestServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+bool TestServer::Sleep(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (stop_) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !stop_;
+}
+
+bool TestServer::SendAll(SOCKET s, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size() && !stop_) {
+        const int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return sent == data.size();
+}
+
+void TestServer::Accept() {
+    while (!stop_) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener_, &set);
+        timeval tv{0, 20000};
+        if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        handlers_.emplace_back([this, client] { Serve(client); });
+    }
+}
+
+void TestServer::Serve(SOCKET client) {
+    // Read the request head.
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && !stop_) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(client, &set);
+        timeval tv{0, 20000};
+        if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
+        const int n = recv(client, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
+    const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string mib(1024 * 1024, 'x');
+
+    if (path == "/good") {
+        SendAll(client, Response("200 OK", "hello"));
+    } else if (path == "/gbk") {
+        SendAll(client, Response("200 OK", GbkPage()));
+    } else if (path == "/empty") {
+        SendAll(client, Response("200 OK", ""));
+    } else if (path == "/close-delimited") {
+        SendAll(client, Response("200 OK", GbkPage(), false));
+    } else if (path == "/chunked") {
+        SendAll(client,
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                "4;ext=1\r\nhell\r\nA\r\no, chunked\r\n0\r\nX-Trailer: 1\r\n\r\n");
+    } else if (path == "/continue") {
+        SendAll(client, "HTTP/1.1 100 Continue\r\n\r\n" + Response("200 OK", "after continue"));
+    } else if (path == "/echo-host") {
+        const std::size_t at = request.find("Host: ");
+        SendAll(client, Response("200 OK", request.substr(at + 6, request.find("\r\n", at) - at - 6)));
+    } else if (path == "/stime.asp") {
+        // A time page as the time host writes it, in GBK, sent in chunks.
+        const std::string page = tavro::Utf8ToGbk(
+            "<html><head><title>北京时间</title></head><body>服务器时间:"
+            "document.write('<b>');document.write('2026年12月13日');document.write('</b>');"
+            "document.write('&nbsp;');document.write('<span>');"
+            "<script>var hrs = 9;\r\nvar min = 05;\r\nvar sec = 07;</script>服务器时间:</body></html>");
+        std::string r = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (std::size_t at = 0; at < page.size(); at += 37) {
+            const std::string piece = page.substr(at, 37);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            r += size + piece + "\r\n";
+        }
+        SendAll(client, r + "0\r\n\r\n");
+    } else if (path == "/404") {
+        SendAll(client, Response("404 Not Found", "no such page"));
+    } else if (path == "/500") {
+        SendAll(client, Response("500 Internal Server Error", "broken"));
+    } else if (path == "/garbage") {
+        SendAll(client, std::string("\x00\xff\x13garbage\r\n\r\n", 14));
+    } else if (path == "/exactly-limit") {
+        SendAll(client, Response("200 OK", mib));
+    } else if (path == "/over-limit") {
+        SendAll(client, Response("200 OK", mib + "y"));
+    } else if (path == "/over-limit-close") {
+        SendAll(client, Response("200 OK", mib + "y", false));
+    } else if (path == "/over-limit-chunked") {
+        std::string r = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < 17; ++i) r += "10000\r\n" + std::string(65536, 'z') + "\r\n";
+        SendAll(client, r + "0\r\n\r\n");
+    } else if (path == "/short") {
+        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part");
+    } else if (path == "/huge-header") {
+        SendAll(client, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(200 * 1024, 'h') + "\r\n\r\nbody");
+    } else if (path == "/bad-chunk") {
+        SendAll(client, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n");
+    } else if (path.rfind("/random/", 0) == 0) {
+        // Bytes from a seed: sometimes after a valid status line, sometimes with headers that steer the reader
+        // into its length or chunk paths, then the connection closes.
+        unsigned state = static_cast<unsigned>(std::stoul(path.substr(8))) * 2654435761u + 1;
+        auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7fff; };
+        std::string r;
+        const char* prefixes[] = {"", "HTTP/1.1 200 OK\r\n", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                  "HTTP/1.1 200 OK\r\nContent-Length: ", "HTTP/1.0 200\r\n\r\n"};
+        r += prefixes[next() % 5];
+        const unsigned length = next() % 4096;
+        const char alphabet[] = "0123456789abcdefABCDEF\r\n:; -\x00\xff";
+        for (unsigned i = 0; i < length; ++i)
+            r += next() % 2 ? alphabet[next() % (sizeof alphabet - 1)] : static_cast<char>(next() & 0xff);
+        SendAll(client, r);
+    } else if (path == "/delay-1s") {
+        if (Sleep(1000)) SendAll(client, Response("200 OK", "late"));
+    } else if (path == "/silent") {
+        // Accepts and reads the request, then says nothing.
+        while (Sleep(50)) {
+        }
+    } else if (path == "/drip") {
+        // A valid head, then one byte of body every 400 ms, for ever.
+        if (SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"))
+            while (Sleep(400) && SendAll(client, "d")) {
+            }
+    } else if (path == "/drip-head") {
+        // The head itself never ends.
+        if (SendAll(client, "HTTP/1.1 200 OK\r\n"))
+            while (Sleep(400) && SendAll(client, "X-Slow: 1\r\n")) {
+            }
+    } else if (path == "/endless") {
+        // A body without length that never ends, as fast as the reader takes it.
+        const std::string block(65536, 'e');
+        if (SendAll(client, "HTTP/1.1 200 OK\r\n\r\n"))
+            while (SendAll(client, block)) {
+            }
+    } else if (path == "/endless-slow") {
+        // Never ends, and stays below the size limit for longer than the deadline.
+        const std::string block(1000, 's');
+        if (SendAll(client, "HTTP/1.1 200 OK\r\n\r\n"))
+            while (Sleep(100) && SendAll(client, block)) {
+            }
+    } else {
+        SendAll(client, Response("404 Not Found", ""));
+    }
+    shutdown(client, SD_SEND);
+    closesocket(client);
+}
+
+unsigned short ClosedPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    closesocket(s);
+    WSACleanup();
+    return ntohs(a.sin_port);
+}

@@ -1,0 +1,40 @@
+// A small HTTP server on 127.0.0.1 inside the test process, with one misbehaviour per path.
+#pragma once
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TestServer {
+public:
+    TestServer();  // listens on an ephemeral port of 127.0.0.1
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    std::string Url(const std::string& path) const;
+    unsigned short port() const { return port_; }
+
+    // The bytes the page paths serve, for comparing.
+    static std::string GbkPage();
+
+private:
+    void Accept();
+    void Serve(SOCKET client);
+    bool SendAll(SOCKET s, const std::string& data);
+    bool Sleep(int ms);  // false when the server is stopping
+
+    SOCKET listener_ = INVALID_SOCKET;
+    unsigned short port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::vector<std::thread> handlers_;
+};
+
+// A port on 127.0.0.1 where nothing listens (bound, then closed).
+unsigned short ClosedPort();
