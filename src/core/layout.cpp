@@ -151,7 +151,7 @@ std::vector<ControlSpec> BuildLayout() {
         Base(Ctl::状态条1, Kind::StatusBar, kWin, {0, 265, 453, 20}, "", kNoColour, 0),
         Label(Ctl::标签7, kWin, {8, 264, 56, 24}, "当前时间:", kGreenRgb),
         Label(Ctl::标签时间, kWin, {72, 264, 200, 24}, "", kGreenRgb),
-        Base(Ctl::透明标签1, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机小工具", kRedRgb,
+        Base(Ctl::透明标签1, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机", kRedRgb,
              kHandCursor),
 
         Unit(Ctl::时钟定时, Kind::Timer),

@@ -1,0 +1,222 @@
+// Figures for scripts/bench, from the real window with the real system services, except that the echo goes to
+// this machine and nothing shuts down, ends a process, runs a program or sets the clock.
+//
+//   window_bench start          prints the time from process creation to the window shown and painted
+//   window_bench idle SECONDS [noprobe] [quiet]
+//                               runs with all three timers, the window shown for the first half and hidden for the
+//                               second; prints the CPU time, the longest wait for a message to be handled, and the
+//                               live clock's skipped and repeated seconds; noprobe leaves out the responsiveness
+//                               probe (its own messages cost CPU), quiet answers the echo and the load at once
+#include <windows.h>
+#undef DeleteFile
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <memory>
+#include <thread>
+
+#include "core/layout.h"
+#include "platform/win32/app/main_window.h"
+#include "platform/win32/app/wide.h"
+#include "platform/win32/system/services.h"
+
+namespace tavro::bench {
+namespace {
+
+class SafeSystem final : public System {
+public:
+    explicit SafeSystem(std::unique_ptr<System> real) : real_(std::move(real)) {}
+    bool ShutdownSystem(int, bool) override { return false; }
+    bool DisplayOff(Ctl) override { return false; }
+    bool MonitorOff(std::uintptr_t) override { return false; }
+    bool KillProcessByName(const std::string&) override { return false; }
+    std::optional<std::string> HttpGet(const std::string&) override { return std::nullopt; }
+    std::int64_t Ping(const std::string&, int timeoutMs) override {
+        return quiet ? 1 : real_->Ping("127.0.0.1", timeoutMs);
+    }
+    std::int64_t CpuUsage() override { return quiet ? 0 : real_->CpuUsage(); }
+    bool quiet = false;
+    std::string ComputerName() override { return quiet ? "PC" : real_->ComputerName(); }
+    std::string ProcessorName(int which) override { return quiet ? "CPU" : real_->ProcessorName(which); }
+    std::int64_t MemorySizeMB(int which) override { return quiet ? 1 : real_->MemorySizeMB(which); }
+    std::string LocalIpAddress() override { return quiet ? "127.0.0.1" : real_->LocalIpAddress(); }
+    bool ShowTrayBalloon(Ctl c, const std::string& title, const std::string& text, int icon, int seconds) override {
+        return real_->ShowTrayBalloon(c, title, text, icon, seconds);
+    }
+
+private:
+    std::unique_ptr<System> real_;
+};
+
+win32::RuntimeActions HarmlessActions() {
+    win32::RuntimeActions a;
+    a.setClock = [](const DateTime&) { return false; };
+    a.runProgram = [](const std::string&, bool, int) { return false; };
+    a.deleteFile = [](const std::string&) { return false; };
+    a.playMusic = [](int, const std::string&) { return false; };
+    return a;
+}
+
+double FileTimeMs(const FILETIME& ft) {
+    ULARGE_INTEGER u;
+    u.LowPart = ft.dwLowDateTime;
+    u.HighPart = ft.dwHighDateTime;
+    return static_cast<double>(u.QuadPart) / 10000.0;
+}
+
+double CpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return FileTimeMs(kernel) + FileTimeMs(user);
+}
+
+// The live clock caption, checked after every tick of its timer.
+struct ClockWatch {
+    HWND label = nullptr;
+    long previous = -1;
+    int ticks = 0, skipped = 0, repeated = 0;
+};
+ClockWatch g_clock;
+
+LRESULT CALLBACK WatchClock(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    if (message == WM_TIMER && wParam == win32::TimerId(Ctl::时钟当前时间) + win32::kOwnTickOffset) {
+        wchar_t text[64] = {};
+        GetWindowTextW(g_clock.label, text, 64);
+        int y, mo, d, h, mi, s;
+        if (swscanf(text, L"%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6) {
+            long now = (h * 60L + mi) * 60L + s;
+            if (g_clock.previous >= 0) {
+                long step = (now - g_clock.previous + 86400) % 86400;
+                if (step == 0) ++g_clock.repeated;
+                if (step > 1) g_clock.skipped += static_cast<int>(step - 1);
+            }
+            g_clock.previous = now;
+            ++g_clock.ticks;
+        }
+    }
+    return result;
+}
+
+int Start(HINSTANCE instance, bool quiet) {
+    FILETIME entered;
+    GetSystemTimeAsFileTime(&entered);
+    win32::MainWindow* window = nullptr;
+    SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
+    system.quiet = quiet;
+    FILETIME made;
+    GetSystemTimeAsFileTime(&made);
+    win32::MainWindow main(system, HarmlessActions());
+    window = &main;
+    if (!main.Create(instance)) return 1;
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    std::printf("start_to_shown_ms %.1f\n", FileTimeMs(now) - FileTimeMs(created));
+    std::printf("main_to_shown_ms %.1f\n", FileTimeMs(now) - FileTimeMs(entered));
+    std::printf("system_made_ms %.1f\n", FileTimeMs(made) - FileTimeMs(entered));
+    std::fflush(stdout);
+    return 0;
+}
+
+int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem) {
+    win32::MainWindow* window = nullptr;
+    SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
+    system.quiet = quietSystem;
+    win32::MainWindow main(system, HarmlessActions());
+    window = &main;
+    if (!main.Create(instance)) return 1;
+    HWND hwnd = main.Handle();
+    g_clock.label = main.ControlHandle(Ctl::标签时间);
+    SetWindowSubclass(hwnd, WatchClock, 1, 0);
+    // All three timers: the schedule (its target lies far ahead, see scripts/bench) and the reminder too.
+    main.SetPeriod(Ctl::时钟定时, 1000);
+    main.SetPeriod(Ctl::时钟提示, 1000);
+
+    // A second thread asks the window every 20 ms for an empty message and times the answer: the longest answer
+    // is the longest the window went without handling its messages.
+    std::atomic<bool> stop{false};
+    std::atomic<long long> worstUs{0};
+    std::thread probe([&] {
+        LARGE_INTEGER freq;
+        QueryPerformanceFrequency(&freq);
+        while (probeOn && !stop) {  // every 20 ms: each probe costs the window a little CPU
+            LARGE_INTEGER a, b;
+            QueryPerformanceCounter(&a);
+            DWORD_PTR ignored;
+            SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+            QueryPerformanceCounter(&b);
+            long long us = (b.QuadPart - a.QuadPart) * 1000000LL / freq.QuadPart;
+            if (us > worstUs) worstUs = us;
+            Sleep(20);
+        }
+    });
+
+    // Warm up a little so start-up work is not counted, then measure. The timers' own ticks wake this loop at
+    // least once a second, which is all the phases need.
+    double cpuStart = 0, cpuShown = 0;
+    ULONGLONG startTick = 0, hiddenTick = 0;
+    int phase = 0;
+    MSG msg;
+    ULONGLONG warmUntil = GetTickCount64() + 2000;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ULONGLONG t = GetTickCount64();
+        if (phase == 0 && t >= warmUntil) {
+            phase = 1;
+            worstUs = 0;
+            g_clock = ClockWatch{g_clock.label};
+            cpuStart = CpuMs();
+            startTick = t;
+        } else if (phase == 1 && t - startTick >= static_cast<ULONGLONG>(seconds) * 500) {
+            phase = 2;
+            cpuShown = CpuMs() - cpuStart;
+            hiddenTick = t;
+            main.SetVisible(Ctl::主窗口, false);
+        } else if (phase == 2 && t - startTick >= static_cast<ULONGLONG>(seconds) * 1000) {
+            break;
+        }
+        if (!IsDialogMessageW(hwnd, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    double cpu = CpuMs() - cpuStart;
+    double wall = static_cast<double>(GetTickCount64() - startTick);
+    stop = true;
+    probe.join();
+    std::printf("idle_seconds %.1f\n", wall / 1000.0);
+    std::printf("idle_cpu_ms %.1f\n", cpu);
+    std::printf("idle_cpu_percent %.3f\n", 100.0 * cpu / wall);
+    std::printf("idle_cpu_percent_shown %.3f\n", 100.0 * cpuShown / static_cast<double>(hiddenTick - startTick));
+    std::printf("idle_cpu_percent_hidden %.3f\n",
+                100.0 * (cpu - cpuShown) / (wall - static_cast<double>(hiddenTick - startTick)));
+    std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
+    std::printf("clock_ticks %d\nclock_skipped_seconds %d\nclock_repeated_seconds %d\n", g_clock.ticks, g_clock.skipped,
+                g_clock.repeated);
+    std::fflush(stdout);
+    main.DestroyMainWindow(Ctl::主窗口);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tavro::bench
+
+int wmain(int argc, wchar_t** argv) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (argc >= 2 && std::wcscmp(argv[1], L"start") == 0)
+        return tavro::bench::Start(instance, argc >= 3 && std::wcscmp(argv[2], L"quiet") == 0);
+    if (argc >= 3 && std::wcscmp(argv[1], L"idle") == 0) {
+        bool probe = true, quiet = false;
+        for (int i = 3; i < argc; ++i) {
+            if (std::wcscmp(argv[i], L"noprobe") == 0) probe = false;
+            if (std::wcscmp(argv[i], L"quiet") == 0) quiet = true;
+        }
+        return tavro::bench::Idle(instance, _wtoi(argv[2]), probe, quiet);
+    }
+    std::fprintf(stderr, "usage: window_bench start | idle SECONDS\n");
+    return 2;
+}

@@ -1,0 +1,305 @@
+#include "harness.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/layout.h"
+#include "platform/win32/app/wide.h"
+
+namespace tavro::test {
+namespace {
+
+constexpr UINT kCallMessage = WM_APP + 60;
+constexpr UINT kPostedCallMessage = WM_APP + 61;
+using CallFn = std::function<void(win32::MainWindow&)>;
+
+LRESULT CALLBACK CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR ref) {
+    auto* window = reinterpret_cast<win32::MainWindow*>(ref);
+    if (message == kCallMessage) {
+        (*reinterpret_cast<const CallFn*>(lParam))(*window);
+        return 0;
+    }
+    if (message == kPostedCallMessage) {
+        std::unique_ptr<CallFn> call(reinterpret_cast<CallFn*>(lParam));
+        (*call)(*window);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, CallProcedure, id);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool RecordingSystem::ShutdownSystem(int mode, bool force) {
+    Record("ShutdownSystem(" + std::to_string(mode) + "," + (force ? "force" : "no force") + ")");
+    return true;
+}
+bool RecordingSystem::DisplayOff(Ctl) {
+    Record("DisplayOff");
+    return true;
+}
+bool RecordingSystem::MonitorOff(std::uintptr_t) {
+    Record("MonitorOff");
+    return true;
+}
+bool RecordingSystem::KillProcessByName(const std::string& name) {
+    Record("KillProcessByName(" + name + ")");
+    return true;
+}
+std::optional<std::string> RecordingSystem::HttpGet(const std::string& url) {
+    Record("HttpGet(" + url + ")");
+    return std::nullopt;
+}
+bool RecordingSystem::ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    balloons_.push_back({title, text});
+    return true;
+}
+std::vector<std::string> RecordingSystem::Actions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return actions_;
+}
+std::vector<RecordingSystem::Balloon> RecordingSystem::Balloons() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return balloons_;
+}
+void RecordingSystem::Record(std::string action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    actions_.push_back(std::move(action));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+RunningApp::RunningApp(RecordingSystem& system, TestClock& clock)
+    : system_(system), clock_(clock), controls_(kControlCount, nullptr) {
+    thread_ = std::thread([this] {
+        win32::RuntimeActions actions;
+        actions.now = [this] { return clock_.Get(); };
+        actions.setClock = [this](const DateTime&) {
+            system_.Record("SetSystemClock");
+            return false;
+        };
+        actions.runProgram = [this](const std::string& line, bool wait, int show) {
+            system_.Record("RunProgram(" + line + "," + (wait ? "wait" : "no wait") + "," + std::to_string(show) + ")");
+            return true;
+        };
+        actions.deleteFile = [this](const std::string& path) {
+            system_.Record("DeleteFile(" + path + ")");
+            return true;
+        };
+        actions.playMusic = [this](int count, const std::string& file) {
+            system_.Record("PlayMusic(" + std::to_string(count) + "," + file + ")");
+            return true;
+        };
+        win32::MainWindow window(system_, actions);
+        bool ok = window.Create(GetModuleHandleW(nullptr));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (ok) {
+                window_ = &window;
+                hwnd_ = window.Handle();
+                for (std::size_t i = 0; i < kControlCount; ++i)
+                    controls_[i] = window.ControlHandle(static_cast<Ctl>(i));
+                SetWindowSubclass(hwnd_, CallProcedure, 1, reinterpret_cast<DWORD_PTR>(&window));
+            }
+            created_ = true;
+        }
+        ready_.notify_all();
+        if (ok) window.Run();
+        ended_ = true;
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return created_; });
+}
+
+RunningApp::~RunningApp() {
+    if (!ended_ && hwnd_) Menu(Ctl::菜单退出);
+    if (!WaitEnded(10000)) std::fprintf(stderr, "the window did not end; leaving its thread behind\n");
+    if (ended_) {
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
+}
+
+void RunningApp::Call(const std::function<void(win32::MainWindow&)>& f) {
+    if (!ended_) SendMessageW(hwnd_, kCallMessage, 0, reinterpret_cast<LPARAM>(&f));
+}
+
+void RunningApp::PostCall(std::function<void(win32::MainWindow&)> f) {
+    auto* call = new CallFn(std::move(f));
+    if (!PostMessageW(hwnd_, kPostedCallMessage, 0, reinterpret_cast<LPARAM>(call))) delete call;
+}
+
+std::string RunningApp::Text(Ctl c) {
+    std::string text;
+    Call([&](win32::MainWindow& w) { text = w.GetText(c); });
+    return text;
+}
+
+std::int64_t RunningApp::Get(Ctl c, Prop p) {
+    std::int64_t v = 0;
+    Call([&](win32::MainWindow& w) { v = AsInteger(w.GetProperty(c, p)); });
+    return v;
+}
+
+void RunningApp::Set(Ctl c, Prop p, const Value& v) {
+    Call([&](win32::MainWindow& w) { w.SetProperty(c, p, v); });
+}
+
+void RunningApp::Click(Ctl c) {
+    PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(win32::ControlId(c), BN_CLICKED), reinterpret_cast<LPARAM>(Control(c)));
+}
+
+void RunningApp::Select(Ctl combo, int index) {
+    SendMessageW(Control(combo), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(win32::ControlId(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Control(combo)));
+}
+
+void RunningApp::Tick(Ctl timer) {
+    PostMessageW(hwnd_, WM_TIMER, win32::TimerId(timer), 0);
+}
+
+void RunningApp::Menu(Ctl item) {
+    PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(win32::ControlId(item), 0), 0);
+}
+
+bool RunningApp::WaitEnded(int timeoutMs) {
+    return WaitUntil([this] { return ended_.load(); }, timeoutMs);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+namespace {
+
+struct Search {
+    const wchar_t* windowClass;
+    std::wstring title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK Visit(HWND hwnd, LPARAM lParam) {
+    auto* s = reinterpret_cast<Search*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd)) return TRUE;
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (lstrcmpW(cls, s->windowClass) != 0) return TRUE;
+    wchar_t title[256] = {};
+    GetWindowTextW(hwnd, title, 256);
+    if (!s->title.empty() && s->title != title) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND WaitForWindow(const wchar_t* windowClass, const std::string& title, int timeoutMs) {
+    Search s{windowClass, win32::Widen(title)};
+    WaitUntil(
+        [&] {
+            s.found = nullptr;
+            EnumWindows(Visit, reinterpret_cast<LPARAM>(&s));
+            return s.found != nullptr;
+        },
+        timeoutMs);
+    return s.found;
+}
+
+std::string MessageBoxText(HWND box) {
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 2048);
+    return win32::Narrow(std::wstring(text));
+}
+
+bool PressOk(HWND box) {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    return WaitUntil([box] { return !IsWindow(box); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+std::string TestDirectory() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path);
+    return win32::Narrow(p.substr(0, p.find_last_of(L'\\')));
+}
+
+std::string SettingsPath() {
+    return TestDirectory() + "\\config.ini";
+}
+
+namespace {
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+}
+
+void ResetMachineState() {
+    DeleteFileW(win32::Widen(SettingsPath()).c_str());
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, L"tavro");
+        RegCloseKey(key);
+    }
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    if (FILE* f = _wfopen(win32::Widen(path).c_str(), L"rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    if (FILE* f = _wfopen(win32::Widen(path).c_str(), L"wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::optional<std::wstring> AutostartValue() {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunKey, L"tavro", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(data);
+}
+
+bool HaveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+DateTime At(int year, int month, int day, int hour, int minute, int second) {
+    DateTime t;
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    t.millisecond = 0;
+    return t;
+}
+
+}  // namespace tavro::test

@@ -1,0 +1,140 @@
+// Runs the real main window on a thread of its own, with a recording System and a settable clock, and drives it
+// from the test's thread by posting messages, the way the user's clicks and the timers reach it.
+#pragma once
+
+#include <windows.h>
+#undef DeleteFile
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/ports.h"
+#include "platform/win32/app/main_window.h"
+
+namespace tavro::test {
+
+// The operating system as far as the window reaches it, answering with fixed facts and recording every action.
+class RecordingSystem final : public System {
+public:
+    struct Balloon {
+        std::string title, text;
+    };
+
+    bool ShutdownSystem(int mode, bool force) override;
+    bool DisplayOff(Ctl) override;
+    bool MonitorOff(std::uintptr_t) override;
+    bool KillProcessByName(const std::string& name) override;
+    std::optional<std::string> HttpGet(const std::string& url) override;
+    std::int64_t Ping(const std::string&, int) override { return 12; }
+    std::int64_t CpuUsage() override { return 37; }
+    std::string ComputerName() override { return "TESTPC"; }
+    std::string ProcessorName(int) override { return "Test CPU 3.0GHz"; }
+    std::int64_t MemorySizeMB(int) override { return 2048; }
+    std::string LocalIpAddress() override { return "127.0.0.1"; }
+    bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) override;
+
+    // Every action taken, in order, as "name(arguments)".
+    std::vector<std::string> Actions();
+    std::vector<Balloon> Balloons();
+    void Record(std::string action);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> actions_;
+    std::vector<Balloon> balloons_;
+};
+
+// The test's clock: the window reads it as Now.
+class TestClock {
+public:
+    explicit TestClock(DateTime t) : now_(t) {}
+    DateTime Get() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return now_;
+    }
+    void Set(DateTime t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        now_ = t;
+    }
+
+private:
+    std::mutex mutex_;
+    DateTime now_;
+};
+
+class RunningApp {
+public:
+    RunningApp(RecordingSystem& system, TestClock& clock);
+    ~RunningApp();  // ends the program through "退出" if it still runs
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    bool Started() const { return hwnd_ != nullptr; }
+    HWND Handle() const { return hwnd_; }
+    HWND Control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
+
+    // Runs `f` on the window's thread and waits for it: the same point in the event loop as any handler.
+    void Call(const std::function<void(win32::MainWindow&)>& f);
+    // Queues `f` behind everything posted so far and returns at once.
+    void PostCall(std::function<void(win32::MainWindow&)> f);
+
+    std::string Text(Ctl c);
+    std::int64_t Get(Ctl c, Prop p);
+    void Set(Ctl c, Prop p, const Value& v);
+
+    // The user's actions and the timers, as messages.
+    void Click(Ctl c);
+    void Select(Ctl combo, int index);  // as the user picks an item from the list
+    void Tick(Ctl timer);
+    void Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+    void Menu(Ctl item);
+
+    bool Ended() const { return ended_; }
+    bool WaitEnded(int timeoutMs = 5000);
+
+private:
+    RecordingSystem& system_;
+    TestClock& clock_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool created_ = false;
+    std::atomic<bool> ended_{false};
+    HWND hwnd_ = nullptr;
+    std::vector<HWND> controls_;
+    win32::MainWindow* window_ = nullptr;
+};
+
+// Polls `condition` every 10 ms until it holds or `timeoutMs` has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// A visible dialog of this process with the given window class and title, or nullptr after `timeoutMs`.
+HWND WaitForWindow(const wchar_t* windowClass, const std::string& title, int timeoutMs = 5000);
+// A message box's text (its static control 0xFFFF).
+std::string MessageBoxText(HWND box);
+// Closes a message box through its OK button, and waits until it is gone.
+bool PressOk(HWND box);
+
+// The folder of the test program and its settings file; removes the settings file and the autostart value, so
+// that each test starts as on a fresh machine.
+std::string TestDirectory();
+std::string SettingsPath();
+void ResetMachineState();
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+// The autostart value, or nothing when it is absent.
+std::optional<std::wstring> AutostartValue();
+
+// Skips the test when there is no X display for Wine to show windows on.
+bool HaveDisplay();
+
+DateTime At(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace tavro::test

@@ -1,0 +1,243 @@
+// The window as the layout table has it: places, styles, pointers and fonts, glyphs for every caption, and a
+// screenshot for people to look at.
+#include "core/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "harness.h"
+#include "platform/win32/app/wide.h"
+
+namespace tavro::test {
+namespace {
+
+class WindowLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no X display (DISPLAY is empty): the window tests need one";
+        ResetMachineState();
+        app = std::make_unique<RunningApp>(system, clock);
+        ASSERT_TRUE(app->Started());
+    }
+    void TearDown() override {
+        app.reset();
+        ResetMachineState();
+    }
+    RecordingSystem system;
+    TestClock clock{At(2026, 12, 13, 9, 5, 7)};
+    std::unique_ptr<RunningApp> app;
+};
+
+bool HasWindow(Kind k) {
+    return k != Kind::Timer && k != Kind::OpenDialog && k != Kind::TrayIcon && k != Kind::Menu && k != Kind::MenuItem;
+}
+
+RECT ClientRectOf(HWND child, HWND parent) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(WindowLayoutTest, EveryControlStandsAtItsLayoutPixelsWithItsStyle) {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    if (dpi != 96) GTEST_SKIP() << "the display is at " << dpi << " DPI; exact pixels hold at 96";
+
+    RECT outer;
+    GetWindowRect(app->Handle(), &outer);
+    const WindowSpec& ws = MainWindowSpec();
+    EXPECT_EQ(outer.left, ws.left);
+    EXPECT_EQ(outer.top, ws.top);
+    EXPECT_EQ(outer.right - outer.left, ws.width);
+    EXPECT_EQ(outer.bottom - outer.top, ws.height);
+
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    for (const ControlSpec& spec : Layout()) {
+        if (!HasWindow(spec.kind)) continue;
+        SCOPED_TRACE(ControlName(spec.name));
+        HWND h = app->Control(spec.name);
+        ASSERT_NE(h, nullptr);
+        int left = spec.left, top = spec.top;
+        if (spec.parent != Ctl::主窗口) {
+            const ControlSpec& group = SpecOf(spec.parent);
+            left += group.left;
+            top += group.top;
+        }
+        RECT r = ClientRectOf(h, app->Handle());
+        EXPECT_EQ(r.left, left);
+        EXPECT_EQ(r.top, top);
+        EXPECT_EQ(r.right - r.left, spec.width);
+        if (spec.kind != Kind::ComboBox) {  // a combo box's window holds its drop-down list too
+            EXPECT_EQ(r.bottom - r.top, spec.height);
+        }
+
+        LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+        EXPECT_EQ(IsWindowEnabled(h) != FALSE, !(spec.flags & kDisabled));
+        EXPECT_EQ((style & WS_TABSTOP) != 0, (spec.flags & kTabStop) != 0);
+        if (spec.kind == Kind::Edit) {
+            EXPECT_EQ((style & ES_NUMBER) != 0, (spec.flags & kDigitsOnly) != 0);
+            if (spec.maxLength > 0) {
+                EXPECT_EQ(SendMessageW(h, EM_GETLIMITTEXT, 0, 0), spec.maxLength);
+            }
+        }
+        bool handShown = false;
+        app->Call([&](win32::MainWindow&) {
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            SendMessageW(app->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            handShown = GetCursor() == hand;
+        });
+        EXPECT_EQ(handShown, (spec.flags & kHandCursor) != 0);
+    }
+
+    LOGFONTW font = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(app->Control(Ctl::标签24), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(win32::Narrow(std::wstring(font.lfFaceName)), "宋体");
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_TRUE(font.lfUnderline);
+}
+
+TEST_F(WindowLayoutTest, RadioButtonsFormOneGroup) {
+    const Ctl radios[] = {Ctl::单选框关机, Ctl::单选框重启, Ctl::单选框注销,
+                          Ctl::单选框待机, Ctl::单选框显示, Ctl::单选框监视};
+    for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), 0) << ControlName(r);
+    // A real click on a radio button, through the control itself.
+    for (Ctl picked : {Ctl::单选框注销, Ctl::单选框监视}) {
+        SendMessageW(app->Control(picked), BM_CLICK, 0, 0);
+        for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), r == picked ? 1 : 0) << ControlName(r);
+    }
+}
+
+// Every caption is drawn from glyphs the control's own font has: none shows as a box.
+TEST_F(WindowLayoutTest, NoCaptionFallsBackToMissingGlyphBoxes) {
+    for (const ControlSpec& spec : Layout()) {
+        if (!HasWindow(spec.kind)) continue;
+        HWND h = app->Control(spec.name);
+        std::wstring text = win32::Widen(app->Text(spec.name));
+        if (text.empty()) continue;
+        SCOPED_TRACE(ControlName(spec.name));
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        std::vector<WORD> glyphs(text.size());
+        ASSERT_NE(GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                   GGI_MARK_NONEXISTING_GLYPHS),
+                  GDI_ERROR);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << static_cast<int>(text[i]);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+    }
+}
+
+// --- a PNG of the window, stored uncompressed: enough for a look, no library needed -------------------------
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void Be32(std::string& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+    Be32(png, static_cast<std::uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    Be32(png, Crc(body));
+}
+
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& bgra) {
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * width + x) * 4];
+            raw.push_back(static_cast<char>(p[2]));
+            raw.push_back(static_cast<char>(p[1]));
+            raw.push_back(static_cast<char>(p[0]));
+        }
+    }
+    std::string z = "\x78\x01";
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char ch : raw) {
+        a = (a + ch) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
+        std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        bool last = pos + n >= raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<char>(n & 0xFF));
+        z.push_back(static_cast<char>(n >> 8));
+        z.push_back(static_cast<char>(~n & 0xFF));
+        z.push_back(static_cast<char>((~n >> 8) & 0xFF));
+        z.append(raw, pos, n);
+        pos += n;
+        if (last) break;
+    }
+    Be32(z, (b << 16) | a);
+    std::string header;
+    Be32(header, static_cast<std::uint32_t>(width));
+    Be32(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    std::string png = "\x89PNG\r\n\x1a\n";
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", "");
+    return png;
+}
+
+TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
+    app->Tick(Ctl::时钟当前时间);
+    ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::标签时间).empty(); }));
+    app->Call([](win32::MainWindow& w) { w.ProcessPendingEvents(); });
+    RECT r;
+    GetWindowRect(app->Handle(), &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    std::vector<std::uint8_t> pixels(
+        static_cast<const std::uint8_t*>(bits),
+        static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(width) * height * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    // The window is there: its title bar and body differ, so the picture is not one flat colour.
+    bool varied = false;
+    for (std::size_t i = 4; i < pixels.size() && !varied; i += 4) varied = pixels[i] != pixels[0];
+    EXPECT_TRUE(varied);
+
+    std::string dir = TAVRO_SCREENSHOT_DIR;  // a Unix path; Wine shows the Unix root as drive Z:
+    for (char& ch : dir)
+        if (ch == '/') ch = '\\';
+    dir = "Z:" + dir;
+    CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
+    std::string path = dir + "\\main.png";
+    WriteBytes(path, EncodePng(width, height, pixels));
+    EXPECT_EQ(ReadBytes(path).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::printf("screenshot: %s/main.png\n", TAVRO_SCREENSHOT_DIR);
+}
+
+}  // namespace
+}  // namespace tavro::test

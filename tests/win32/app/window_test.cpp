@@ -1,0 +1,322 @@
+// The real window, end to end: messages in, controls, settings file, registry and recorded system actions out.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/layout.h"
+#include "harness.h"
+#include "platform/win32/app/wide.h"
+#include "platform/win32/system/services.h"
+
+namespace tavro::test {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no X display (DISPLAY is empty): the window tests need one";
+        ResetMachineState();
+    }
+    void TearDown() override {
+        app.reset();
+        ResetMachineState();
+    }
+    RunningApp& Start() {
+        app = std::make_unique<RunningApp>(system, clock);
+        EXPECT_TRUE(app->Started());
+        return *app;
+    }
+    // Presses Save and answers its confirmation.
+    void Save() {
+        app->Click(Ctl::按钮保存);
+        HWND box = WaitForWindow(L"#32770", "提示");
+        ASSERT_NE(box, nullptr) << "no confirmation after Save";
+        EXPECT_EQ(MessageBoxText(box), "您的设置已经生效,最小化到托盘!");
+        ASSERT_TRUE(PressOk(box));
+    }
+    std::size_t Count(const std::string& action) {
+        std::size_t n = 0;
+        for (const std::string& a : system.Actions()) n += a == action;
+        return n;
+    }
+    // Waits until everything posted to the window so far has been handled.
+    void Drain() {
+        std::atomic<bool> done{false};
+        app->PostCall([&](win32::MainWindow&) { done = true; });
+        ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+    }
+
+    RecordingSystem system;
+    TestClock clock{At(2026, 12, 13, 9, 5, 7)};  // a Sunday
+    std::unique_ptr<RunningApp> app;
+};
+
+const Ctl kTargetBoxes[] = {Ctl::编辑框年, Ctl::编辑框月, Ctl::编辑框日, Ctl::编辑框时, Ctl::编辑框分};
+const Ctl kOptions[] = {Ctl::选择框5, Ctl::选择框8, Ctl::选择框7, Ctl::选择框4};
+
+TEST_F(MainWindowTest, FirstStartWritesTheTimeKeysAndTheClockRuns) {
+    RunningApp& w = Start();
+    EXPECT_EQ(ReadBytes(SettingsPath()), "[config]\r\nyears=2026\r\nmonth=12\r\nday=13\r\nhour=9\r\nmin=5\r\n");
+    const char* shown[] = {"2026", "12", "13", "9", "5"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.Text(kTargetBoxes[i]), shown[i]) << ControlName(kTargetBoxes[i]);
+    for (Ctl c : kOptions) EXPECT_EQ(w.Get(c, Prop::Ticked), 0) << ControlName(c);
+    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
+    EXPECT_EQ(w.Get(Ctl::时钟定时, Prop::Period), 0) << "start-up arms no schedule";
+    EXPECT_EQ(w.Get(Ctl::时钟提示, Prop::Period), 0);
+    EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
+    EXPECT_EQ(w.Text(Ctl::组合框1), "选择方式");
+    EXPECT_EQ(w.Get(Ctl::组合框1, Prop::SelectedIndex), -1);
+    EXPECT_EQ(w.Text(Ctl::标签13), "TESTPC");
+    EXPECT_EQ(w.Text(Ctl::标签16), "2048MB");
+
+    w.Tick(Ctl::时钟当前时间);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:05:07  星期天"; }))
+        << w.Text(Ctl::标签时间);
+    EXPECT_EQ(w.Text(Ctl::标签21), " 12 毫秒");
+    EXPECT_EQ(w.Get(Ctl::渐变进度条1, Prop::Position), 37);
+
+    // The timer's own ticks, with nothing posted.
+    clock.Set(At(2026, 12, 14, 0, 0, 1));
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-14 00:00:01  星期一"; }))
+        << w.Text(Ctl::标签时间);
+    EXPECT_TRUE(system.Actions().empty()) << "start-up must carry out nothing";
+
+    // ProcessPendingEvents handles what is queued before it returns.
+    std::string caption;
+    w.Call([&](win32::MainWindow& m) {
+        clock.Set(At(2026, 12, 14, 0, 0, 2));
+        PostMessageW(m.Handle(), WM_TIMER, win32::TimerId(Ctl::时钟当前时间), 0);
+        m.ProcessPendingEvents();
+        caption = m.GetText(Ctl::标签时间);
+    });
+    EXPECT_EQ(caption, "2026-12-14 00:00:02  星期一");
+}
+
+TEST_F(MainWindowTest, DefaultThenSaveFiresAtTheNextTickOnceAndStoresEverything) {
+    RunningApp& w = Start();
+    w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::编辑框1, Prop::Text, std::string("left over"));
+    w.Select(Ctl::组合框1, 1);  // 运行程序
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1).empty(); }));
+    w.Set(Ctl::编辑框1, Prop::Text, std::string("D:\\音乐\\歌.exe"));
+    w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{1});
+
+    clock.Set(At(2026, 12, 13, 10, 41, 3));
+    w.Click(Ctl::按钮3);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框时) == "10" && w.Text(Ctl::编辑框分) == "41"; }));
+    EXPECT_TRUE(system.Actions().empty()) << "默认 stores and arms nothing";
+    clock.Set(At(2026, 12, 13, 10, 41, 30));  // still the same minute
+    Save();
+
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::时钟定时, Prop::Period) == 0; })) << "the match disarms";
+    EXPECT_EQ(Count("ShutdownSystem(1,force)"), 1u);
+    EXPECT_EQ(Count("RunProgram(D:\\音乐\\歌.exe,no wait,2)"), 1u);
+    w.Tick(Ctl::时钟定时);
+    Drain();
+    EXPECT_EQ(Count("ShutdownSystem(1,force)"), 1u) << "a disarmed schedule never fires again";
+
+    // Sixteen keys in Save's order, GBK, CRLF.
+    EXPECT_EQ(ReadBytes(SettingsPath()),
+              "[config]\r\nyears=2026\r\nmonth=12\r\nday=13\r\nhour=10\r\nmin=41\r\n"
+              "path=D:\\\xD2\xF4\xC0\xD6\\\xB8\xE8.exe\r\n"
+              "zxh=0\r\ntongbu=0\r\nTishi=0\r\nrun=1\r\n"
+              "Guanji=1\r\nreboot=0\r\nZhuxiao=0\r\nDaiji=0\r\nXianshiqi=0\r\nJs=0\r\n");
+    EXPECT_EQ(AutostartValue().value_or(L"(absent)"), L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\"");
+
+    w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{0});
+    Save();
+    EXPECT_TRUE(WaitUntil([] { return !AutostartValue(); })) << "a Save without 选择框4 removes the value";
+}
+
+TEST_F(MainWindowTest, RestoresAtStartAndHidesToTheTrayOnClose) {
+    WriteBytes(SettingsPath(),
+               "[config]\r\nyears=2027\r\nmonth=1\r\nday=2\r\nhour=3\r\nmin=05\r\npath=D:\\\xD2\xF4\xC0\xD6\r\n"
+               "zxh=1\r\ntongbu=1\r\nTishi=01\r\nrun=1\r\nGuanji=1\r\n");
+    RunningApp& w = Start();
+    const char* shown[] = {"2027", "1", "2", "3", "05"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.Text(kTargetBoxes[i]), shown[i]) << ControlName(kTargetBoxes[i]);
+    EXPECT_EQ(w.Text(Ctl::编辑框1), "D:\\音乐");
+    for (Ctl c : kOptions) EXPECT_EQ(w.Get(c, Prop::Ticked), 1) << ControlName(c);
+    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1) << "a ticked 选择框5 still shows the window at start";
+    EXPECT_EQ(w.Get(Ctl::时钟定时, Prop::Period), 0) << "nothing is armed until Save";
+
+    w.Close();
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
+    EXPECT_FALSE(w.Ended()) << "closing with 选择框5 ticked only hides";
+    w.Menu(Ctl::菜单选项);
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
+    EXPECT_EQ(w.Text(Ctl::编辑框分), "05");
+    EXPECT_EQ(w.Get(Ctl::选择框5, Prop::Ticked), 1);
+    EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
+    w.Menu(Ctl::菜单选项);  // while shown: nothing changes
+    Drain();
+    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
+
+    w.Close();
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
+    w.Menu(Ctl::菜单退出);
+    EXPECT_TRUE(w.WaitEnded()) << "退出 ends the program also while hidden";
+    EXPECT_TRUE(system.Actions().empty());
+}
+
+TEST_F(MainWindowTest, CloseWithoutMinimiseEndsTheProgram) {
+    RunningApp& w = Start();
+    w.Close();
+    EXPECT_TRUE(w.WaitEnded());
+}
+
+std::vector<std::string> MenuItems(HWND menuWindow) {
+    std::vector<std::string> items;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        items.push_back(win32::Narrow(std::wstring(text)));
+    }
+    return items;
+}
+
+TEST_F(MainWindowTest, OneTrayClickOpensOneMenuWhoseExitEndsTheProgram) {
+    RunningApp& w = Start();
+    auto trayEvent = [&](UINT event) {
+        PostMessageW(w.Handle(), win32::kTrayCallbackMessage, 0, MAKELPARAM(event, win32::kTrayIconId));
+    };
+    // The raw button messages that come with every click raise nothing of their own.
+    for (UINT raw : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE}) trayEvent(raw);
+    std::atomic<bool> checked{false}, menuOpen{false};
+    w.PostCall([&](win32::MainWindow&) {
+        menuOpen = WaitForWindow(L"#32768", "", 0) != nullptr;
+        checked = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return checked.load(); }));
+    EXPECT_FALSE(menuOpen);
+
+    trayEvent(NIN_SELECT);
+    HWND menu = WaitForWindow(L"#32768", "");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuItems(menu), (std::vector<std::string>{"选项", "退出"}));
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(menu, WM_KEYDOWN, key, 0);
+    EXPECT_TRUE(w.WaitEnded()) << "choosing 退出 in the tray menu ends the program";
+}
+
+TEST_F(MainWindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
+    RunningApp& w = Start();
+    w.Set(Ctl::编辑框1, Prop::Text, std::string("C:\\old.exe"));
+    w.Select(Ctl::组合框1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1) == "[输入定时结束的进程名]"; }));
+    EXPECT_EQ(w.Get(Ctl::按钮1, Prop::Visible), 0);
+    w.Select(Ctl::组合框1, 3);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1).empty(); }));
+    EXPECT_EQ(w.Get(Ctl::按钮1, Prop::Visible), 1);
+
+    const std::string file = TestDirectory() + "\\曲子.mp3";
+    WriteBytes(file, "ID3");
+    w.Click(Ctl::按钮1);
+    HWND dialog = WaitForWindow(L"#32770", "", 10000);
+    ASSERT_NE(dialog, nullptr) << "no open-file dialog";
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), w.Handle());
+    HWND types = GetDlgItem(dialog, 0x470);  // the file-type list
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(SendMessageW(types, CB_GETCOUNT, 0, 0), 2) << "two filter entries: programs and MP3 files";
+    // Cancelling leaves the box alone.
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    Drain();
+    EXPECT_EQ(w.Text(Ctl::编辑框1), "");
+
+    w.Click(Ctl::按钮1);
+    dialog = WaitForWindow(L"#32770", "", 10000);
+    ASSERT_NE(dialog, nullptr);
+    HWND name = GetDlgItem(dialog, 0x47C);  // the file-name box
+    if (!name) name = GetDlgItem(dialog, 0x480);
+    ASSERT_NE(name, nullptr);
+    SetWindowTextW(name, win32::Widen(file).c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1) == file; }, 10000)) << w.Text(Ctl::编辑框1);
+    DeleteFileW(win32::Widen(file).c_str());
+}
+
+TEST_F(MainWindowTest, ReminderStartedBySaveShowsTheInformationBalloon) {
+    clock.Set(At(2026, 12, 13, 14, 28, 0));
+    RunningApp& w = Start();
+    const char* target[] = {"2026", "12", "13", "14", "30"};
+    for (int i = 0; i < 5; ++i) w.Set(kTargetBoxes[i], Prop::Text, std::string(target[i]));
+    w.Set(Ctl::选择框7, Prop::Ticked, std::int64_t{1});
+    Save();
+    ASSERT_EQ(w.Get(Ctl::时钟提示, Prop::Period), 1000) << "two minutes ahead starts the reminder";
+    w.Tick(Ctl::时钟当前时间);  // the latency caption
+    const std::string expected =
+        "计算机名: TESTPC\r\n处理器名:Test CPU 3.0GHz\r\n内存大小:2048MB\r\nIP地址:127.0.0.1\r\n"
+        "网络延迟： 12 毫秒\r\n关机时间：2026年12月13日14时30分";
+    EXPECT_TRUE(WaitUntil([&] {
+        auto balloons = system.Balloons();
+        return !balloons.empty() && balloons.back().text == expected && balloons.back().title == "计算机信息";
+    })) << (system.Balloons().empty() ? "no balloon" : system.Balloons().back().text);
+}
+
+TEST_F(MainWindowTest, AdvancedNoticeOnBothTriggersWhileTheClockKeepsTicking) {
+    RunningApp& w = Start();
+    const std::string notice =
+        "自定义提示时间,提示类型,提示方式,更多功能,将下一版本开发.\r\n本版本系统默认提前2分钟提示信息！\r\n"
+        "感谢您的支持,蓝杉网络科技";
+    w.Click(Ctl::选择框7);
+    HWND box = WaitForWindow(L"#32770", "提示");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box).substr(0, notice.size()), notice);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), w.Handle());
+    // The message box is modal, and the live clock goes on meanwhile.
+    clock.Set(At(2026, 12, 13, 9, 6, 0));
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:06:00  星期天"; }));
+    ASSERT_TRUE(PressOk(box));
+
+    PostMessageW(w.Control(Ctl::标签24), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    box = WaitForWindow(L"#32770", "提示");
+    ASSERT_NE(box, nullptr) << "pressing the mouse on 高级(A) shows the notice";
+    EXPECT_EQ(MessageBoxText(box).substr(0, notice.size()), notice);
+    ASSERT_TRUE(PressOk(box));
+}
+
+// Whether the taskbar holds the window's tray icon: only a known icon can be modified.
+bool TrayIconShown(HWND window) {
+    NOTIFYICONDATAW nid = {};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = window;
+    nid.uID = win32::kTrayIconId;
+    nid.uFlags = NIF_TIP;
+    lstrcpyW(nid.szTip, L"蓝杉定时器V1.0.1");
+    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+TEST_F(MainWindowTest, TrayIconComesBackWithANewTaskbarAndGoesAtTheEnd) {
+    RunningApp& w = Start();
+    HWND window = w.Handle();
+    ASSERT_TRUE(TrayIconShown(window));
+    // A restarted Explorer knows no icons until the programs add theirs again.
+    NOTIFYICONDATAW nid = {};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = window;
+    nid.uID = win32::kTrayIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+    ASSERT_FALSE(TrayIconShown(window));
+    SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(TrayIconShown(window));
+
+    w.Menu(Ctl::菜单退出);
+    ASSERT_TRUE(w.WaitEnded());
+    EXPECT_FALSE(TrayIconShown(window)) << "the icon leaves with the program";
+}
+
+TEST_F(MainWindowTest, EndingTheSessionIsNeverRefusedAndEndsTheProgram) {
+    RunningApp& w = Start();
+    w.Set(Ctl::选择框5, Prop::Ticked, std::int64_t{1});
+    EXPECT_EQ(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageW(w.Handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(w.WaitEnded());
+}
+
+}  // namespace
+}  // namespace tavro::test
