@@ -1,0 +1,162 @@
+# shellcheck shell=bash disable=SC2034 # the variables are for the scripts that source this file
+# Shared by the scripts in this folder: where things are, the X display and the Wine environment.
+# Source it; it defines variables and functions and runs nothing else.
+
+TAVRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+TAVRO_BUILD=$TAVRO_ROOT/build
+TAVRO_BUILD_NATIVE=$TAVRO_BUILD/native
+TAVRO_BUILD_WIN64=$TAVRO_BUILD/win64
+TAVRO_BUILD_FUZZ=$TAVRO_BUILD/fuzz
+TAVRO_TOOLCHAIN=$TAVRO_ROOT/cmake/mingw-w64-x86_64.cmake
+
+tavro_say() { printf '[tavro] %s\n' "$*" >&2; }
+tavro_err() {
+    printf '[tavro] error: %s\n' "$*" >&2
+    return 1
+}
+tavro_die() {
+    tavro_err "$@"
+    exit 1
+}
+
+# ---------------------------------------------------------------------------------------------------------------
+# X display
+
+tavro_display_works() { [ -n "${1:-}" ] && xdpyinfo -display "$1" >/dev/null 2>&1; }
+
+TAVRO_XVFB_PID=
+
+# Keeps a working $DISPLAY, or starts Xvfb on a free display number and exports it. Numbers from 100 up stay clear
+# of the ones people pick by hand; if another run takes the same number first, Xvfb fails and the next is tried.
+tavro_ensure_display() {
+    if tavro_display_works "${DISPLAY:-}"; then
+        return 0
+    fi
+    command -v Xvfb >/dev/null || tavro_err "Xvfb is not installed (run scripts/deps)" || return 1
+    mkdir -p "$TAVRO_BUILD"
+    local log="$TAVRO_BUILD/xvfb.log" n i
+    for ((n = 100; n < 200; n++)); do
+        if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
+            continue
+        fi
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
+        TAVRO_XVFB_PID=$!
+        for ((i = 0; i < 200; i++)); do
+            # Alive after answering: the display is ours, not another run's that won the race for the number.
+            if tavro_display_works ":$n" && kill -0 "$TAVRO_XVFB_PID" 2>/dev/null; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$TAVRO_XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+        tavro_stop_display
+    done
+    cat "$log" >&2
+    tavro_err "could not start Xvfb"
+}
+
+# Stops the Xvfb this shell started, if any; a display that was already there is left alone.
+tavro_stop_display() {
+    if [ -n "$TAVRO_XVFB_PID" ]; then
+        kill "$TAVRO_XVFB_PID" 2>/dev/null || true
+        wait "$TAVRO_XVFB_PID" 2>/dev/null || true
+        TAVRO_XVFB_PID=
+    fi
+}
+
+# ---------------------------------------------------------------------------------------------------------------
+# Wine
+
+tavro_has_zh_locale() { locale -a 2>/dev/null | grep -qixE 'zh_CN\.utf-?8'; }
+
+# Exports the environment every Wine process of this project runs with.
+tavro_wine_env() {
+    export WINEPREFIX="${TAVRO_WINEPREFIX:-$TAVRO_BUILD/wineprefix}"
+    # Wine takes only an absolute prefix.
+    case "$WINEPREFIX" in /*) ;; *) WINEPREFIX=$PWD/$WINEPREFIX ;; esac
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEARCH=win64
+    # Chinese captions and file names need a Chinese UTF-8 locale on the Unix side; without one Wine would show
+    # boxes, and the shell would warn on every command.
+    if tavro_has_zh_locale; then
+        export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+    fi
+    # Debian puts the real binaries in /usr/lib/wine; calling them directly skips a wrapper script per call.
+    if [ -x /usr/lib/wine/wine64 ]; then
+        TAVRO_WINE=/usr/lib/wine/wine64
+        export WINELOADER="${WINELOADER:-/usr/lib/wine/wine64}"
+    else
+        TAVRO_WINE=$(command -v wine64 || command -v wine) || tavro_die "Wine is not installed (run scripts/deps)"
+    fi
+    if [ -x /usr/lib/wine/wineserver64 ]; then
+        TAVRO_WINESERVER=/usr/lib/wine/wineserver64
+    else
+        TAVRO_WINESERVER=$(command -v wineserver) || tavro_die "wineserver is not installed (run scripts/deps)"
+    fi
+}
+
+tavro_wine_ready() { [ -f "$WINEPREFIX/.tavro-ready" ]; }
+
+# Creates the prefix once. The lock lets parallel callers (ctest -j) wait for the one that creates it; the marker
+# is written last, so an interrupted setup is simply done again.
+tavro_ensure_wine_prefix() {
+    tavro_wine_ready && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    local lockfd log="$WINEPREFIX.setup.log"
+    exec {lockfd}>"$WINEPREFIX.lock"
+    if ! flock -w 600 "$lockfd"; then
+        exec {lockfd}>&-
+        tavro_err "another setup of $WINEPREFIX has held its lock for 10 minutes"
+        return 1
+    fi
+    if ! tavro_wine_ready; then
+        tavro_say "creating the Wine prefix $WINEPREFIX"
+        # The setup's processes must not inherit the lock's descriptor, or a lingering one would keep it locked.
+        if ! {
+            "$TAVRO_WINE" wineboot -i &&
+                # A virtual desktop: without a window manager hidden windows stall, and it gives the tray a
+                # taskbar.
+                "$TAVRO_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
+                "$TAVRO_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f &&
+                # A crashing test prints its backtrace and ends instead of waiting on a dialog until the timeout.
+                "$TAVRO_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f &&
+                "$TAVRO_WINESERVER" -w
+        } </dev/null >"$log" 2>&1 {lockfd}>&-; then
+            cat "$log" >&2
+            exec {lockfd}>&-
+            tavro_err "could not create the Wine prefix $WINEPREFIX"
+            return 1
+        fi
+        touch "$WINEPREFIX/.tavro-ready"
+    fi
+    exec {lockfd}>&-
+}
+
+# Keeps the prefix's wineserver (and with it Wine's own services) alive for a while after the last program ends,
+# so the next program of a test run starts in a tenth of a second instead of a second. It exits by itself
+# ($TAVRO_WINE_PERSIST seconds after the last program; 0 ends it with the program).
+# Wine's own processes start with the first program a fresh server sees and live as long as the server, holding that
+# program's stderr open; ctest would wait for them to let go. So when this call is the one that starts the server,
+# it also starts them, with nothing of ours open. The lock keeps parallel callers from slipping in between.
+tavro_wine_keep_warm() {
+    local lockfd rc=0 persist=${TAVRO_WINE_PERSIST:-30}
+    exec {lockfd}>"$WINEPREFIX.lock"
+    # Only a speed-up: if the lock is stuck, go on without it.
+    flock -w 60 "$lockfd" || true
+    # The lock's descriptor must not go with them: they would hold the lock for as long as they live.
+    "$TAVRO_WINESERVER" -p"$persist" </dev/null >/dev/null 2>&1 {lockfd}>&- || rc=$?
+    if [ $rc -eq 0 ] && [ "$persist" != 0 ]; then
+        "$TAVRO_WINE" cmd.exe /c exit </dev/null >/dev/null 2>&1 {lockfd}>&- || true
+    fi
+    exec {lockfd}>&-
+}
+
+# Ends every Wine process of this project's prefix (and only of it).
+tavro_stop_wine() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        "$TAVRO_WINESERVER" -k >/dev/null 2>&1 || true
+        "$TAVRO_WINESERVER" -w >/dev/null 2>&1 || true
+    fi
+}
