@@ -160,3 +160,17 @@ tavro_stop_wine() {
         "$TAVRO_WINESERVER" -w >/dev/null 2>&1 || true
     fi
 }
+
+# Keeps a development copy of the program off the network beyond this machine: its echo and its time page are
+# settings, pointed at the loopback here unless the settings file already names them. A missing file is written as
+# the program's own first start would write it (the current minute), plus the two hosts.
+tavro_local_hosts() { # settings file
+    local file=$1
+    if [ ! -f "$file" ]; then
+        printf '[config]\r\nyears=%s\r\nmonth=%s\r\nday=%s\r\nhour=%s\r\nmin=%s\r\n' \
+            "$(date +%Y)" "$(date +%-m)" "$(date +%-d)" "$(date +%-H)" "$(date +%-M)" >"$file"
+    fi
+    # The program's own files end with its one section, so appending puts the keys inside it.
+    grep -qi '^ *pinghost *=' "$file" || printf 'pinghost=127.0.0.1\r\n' >>"$file"
+    grep -qi '^ *timehost *=' "$file" || printf 'timehost=127.0.0.1\r\n' >>"$file"
+}
