@@ -1,12 +1,19 @@
-// Figures for scripts/bench, from the real window with the real system services, except that the echo goes to
-// this machine and nothing shuts down, ends a process, runs a program or sets the clock.
+// Figures for scripts/bench, from the real window with the real system services, except that the echo and the page
+// fetch stay on this machine (or inside the bench's own network namespace) and nothing shuts down, ends a process,
+// runs a program or sets the clock.
 //
 //   window_bench start          prints the time from process creation to the window shown and painted
-//   window_bench idle SECONDS [noprobe] [quiet]
+//   window_bench idle SECONDS [noprobe] [quiet] [silent-echo]
 //                               runs with all three timers, the window shown for the first half and hidden for the
 //                               second; prints the CPU time, the longest wait for a message to be handled, and the
 //                               live clock's skipped and repeated seconds; noprobe leaves out the responsiveness
-//                               probe (its own messages cost CPU), quiet answers the echo and the load at once
+//                               probe (its own messages cost CPU), quiet answers the echo and the load at once,
+//                               silent-echo sends the echo to the host that never answers which run-in-netns.sh
+//                               names (and refuses to run anywhere else)
+//   window_bench save-silent    presses Save with the network time ticked while the time host (a local server)
+//                               takes the request and never answers, closing every message box as soon as it shows;
+//                               prints how long Save took, how long the boxes were open, and the longest wait for a
+//                               message to be handled meanwhile
 #include <windows.h>
 #undef DeleteFile
 
@@ -17,12 +24,17 @@
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/layout.h"
+#include "harness.h"
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/app/wide.h"
 #include "platform/win32/system/services.h"
+#include "test_server.h"
 
 namespace tavro::bench {
 namespace {
@@ -34,10 +46,23 @@ public:
     bool DisplayOff(Ctl) override { return false; }
     bool MonitorOff(std::uintptr_t) override { return false; }
     bool KillProcessByName(const std::string&) override { return false; }
-    std::optional<std::string> HttpGet(const std::string&) override { return std::nullopt; }
-    std::int64_t Ping(const std::string&, int timeoutMs) override {
-        return quiet ? 1 : real_->Ping("127.0.0.1", timeoutMs);
+    // Only pages of this machine are fetched.
+    std::optional<std::string> HttpGet(const std::string& url) override {
+        if (url.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
+        const ULONGLONG start = GetTickCount64();
+        std::optional<std::string> body = real_->HttpGet(url);
+        fetchMs += static_cast<long long>(GetTickCount64() - start);
+        return body;
     }
+    long long fetchMs = 0;
+    // The echo goes to this machine whatever the settings name, except to the silent host of the bench's own
+    // network namespace when one was given.
+    std::int64_t Ping(const std::string& host, int timeoutMs) override {
+        if (quiet) return 1;
+        if (!silentHost.empty()) return host == silentHost ? real_->Ping(host, timeoutMs) : -1;
+        return real_->Ping("127.0.0.1", timeoutMs);
+    }
+    std::string silentHost;
     std::int64_t CpuUsage() override { return quiet ? 0 : real_->CpuUsage(); }
     bool quiet = false;
     std::string ComputerName() override { return quiet ? "PC" : real_->ComputerName(); }
@@ -82,6 +107,28 @@ struct ClockWatch {
 };
 ClockWatch g_clock;
 
+// How long the main window was disabled: a modal message box owned by it disables it from its creation to its end.
+struct ModalWatch {
+    LARGE_INTEGER since{};
+    long long totalUs = 0;
+};
+ModalWatch g_modal;
+
+LRESULT CALLBACK WatchModal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_ENABLE) {
+        LARGE_INTEGER now, freq;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&freq);
+        if (!wParam) {
+            g_modal.since = now;
+        } else if (g_modal.since.QuadPart) {
+            g_modal.totalUs += (now.QuadPart - g_modal.since.QuadPart) * 1000000LL / freq.QuadPart;
+            g_modal.since.QuadPart = 0;
+        }
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK WatchClock(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
     if (message == WM_TIMER && wParam == win32::TimerId(Ctl::时钟当前时间) + win32::kOwnTickOffset) {
@@ -123,10 +170,18 @@ int Start(HINSTANCE instance, bool quiet) {
     return 0;
 }
 
-int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem) {
+std::wstring SettingsFile() {
+    return win32::Widen(test::SettingsPath());
+}
+
+int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const std::string& silentHost) {
     win32::MainWindow* window = nullptr;
     SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
     system.quiet = quietSystem;
+    system.silentHost = silentHost;
+    // The live clock's echo reads its host from the settings at every tick.
+    if (!silentHost.empty())
+        WritePrivateProfileStringW(L"config", L"pinghost", win32::Widen(silentHost).c_str(), SettingsFile().c_str());
     win32::MainWindow main(system, HarmlessActions());
     window = &main;
     if (!main.Create(instance)) return 1;
@@ -197,8 +252,100 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem) {
     std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
     std::printf("clock_ticks %d\nclock_skipped_seconds %d\nclock_repeated_seconds %d\n", g_clock.ticks, g_clock.skipped,
                 g_clock.repeated);
+    // What the user sees of the echo at the end: " -1 毫秒" when the host never answered.
+    if (!silentHost.empty()) std::printf("latency_caption %s\n", main.GetText(Ctl::标签21).c_str());
     std::fflush(stdout);
     main.DestroyMainWindow(Ctl::主窗口);
+    if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsFile().c_str());
+    return 0;
+}
+
+int SaveSilent(HINSTANCE instance) {
+    TestServer server;
+    server.Alias("/stime.asp", "/silent");
+    const std::wstring host = L"127.0.0.1:" + std::to_wstring(server.port());
+    WritePrivateProfileStringW(L"config", L"timehost", host.c_str(), SettingsFile().c_str());
+
+    win32::MainWindow* window = nullptr;
+    SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
+    win32::MainWindow main(system, HarmlessActions());
+    window = &main;
+    if (!main.Create(instance)) return 1;
+    HWND hwnd = main.Handle();
+    main.SetTicked(Ctl::选择框8, true);
+    SetWindowSubclass(hwnd, WatchModal, 2, 0);
+
+    std::atomic<bool> stop{false};
+    // Closes each message box as soon as it shows, adding up how long the boxes were open.
+    std::mutex boxesMutex;
+    std::vector<std::string> titles;
+    std::atomic<long long> boxesOpenUs{0};
+    std::thread closer([&] {
+        LARGE_INTEGER freq;
+        QueryPerformanceFrequency(&freq);
+        while (!stop) {
+            HWND box = test::WaitForWindow(L"#32770", "", 100);
+            if (!box) continue;
+            LARGE_INTEGER a, b;
+            QueryPerformanceCounter(&a);
+            wchar_t title[128] = {};
+            GetWindowTextW(box, title, 128);
+            test::PressOk(box);
+            QueryPerformanceCounter(&b);
+            boxesOpenUs += (b.QuadPart - a.QuadPart) * 1000000LL / freq.QuadPart;
+            std::lock_guard<std::mutex> lock(boxesMutex);
+            titles.push_back(win32::Narrow(std::wstring(title)));
+        }
+    });
+    std::atomic<long long> worstUs{0};
+    std::thread probe([&] {
+        LARGE_INTEGER freq;
+        QueryPerformanceFrequency(&freq);
+        while (!stop) {
+            LARGE_INTEGER a, b;
+            QueryPerformanceCounter(&a);
+            DWORD_PTR ignored;
+            SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &ignored);
+            QueryPerformanceCounter(&b);
+            long long us = (b.QuadPart - a.QuadPart) * 1000000LL / freq.QuadPart;
+            if (us > worstUs) worstUs = us;
+            Sleep(20);
+        }
+    });
+    // Let start-up settle, then press Save; the click's handler runs here, to its end.
+    MSG msg;
+    for (ULONGLONG until = GetTickCount64() + 1000; GetTickCount64() < until;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+    worstUs = 0;
+    LARGE_INTEGER freq, a, b;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&a);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(win32::ControlId(Ctl::按钮保存), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(main.ControlHandle(Ctl::按钮保存)));
+    QueryPerformanceCounter(&b);
+    const double saveMs = static_cast<double>((b.QuadPart - a.QuadPart) * 1000000LL / freq.QuadPart) / 1000.0;
+    stop = true;
+    closer.join();
+    probe.join();
+
+    std::printf("save_ms %.1f\n", saveMs);
+    // From the closer's sight of each box to its end; the window's own count runs from the box's creation.
+    std::printf("boxes_seen_open_ms %.1f\n", static_cast<double>(boxesOpenUs.load()) / 1000.0);
+    std::printf("boxes_open_ms %.1f\n", static_cast<double>(g_modal.totalUs) / 1000.0);
+    std::printf("fetch_ms %lld\n", system.fetchMs);
+    std::string shown;
+    for (const std::string& t : titles) shown += (shown.empty() ? "" : "|") + t;
+    std::printf("boxes %zu %s\n", titles.size(), shown.c_str());
+    std::printf("status %s\n", main.GetText(Ctl::标签时间).c_str());
+    std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
+    std::fflush(stdout);
+    main.DestroyMainWindow(Ctl::主窗口);
+    WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsFile().c_str());
     return 0;
 }
 
@@ -211,12 +358,23 @@ int wmain(int argc, wchar_t** argv) {
         return tavro::bench::Start(instance, argc >= 3 && std::wcscmp(argv[2], L"quiet") == 0);
     if (argc >= 3 && std::wcscmp(argv[1], L"idle") == 0) {
         bool probe = true, quiet = false;
+        std::string silentHost;
         for (int i = 3; i < argc; ++i) {
             if (std::wcscmp(argv[i], L"noprobe") == 0) probe = false;
             if (std::wcscmp(argv[i], L"quiet") == 0) quiet = true;
+            if (std::wcscmp(argv[i], L"silent-echo") == 0) {
+                // Named only inside the network namespace of run-in-netns.sh, where nothing sent there gets out.
+                const char* host = std::getenv("TAVRO_TEST_SILENT_HOST");
+                if (!host || !*host) {
+                    std::printf("skipped: silent-echo runs only inside run-in-netns.sh\n");
+                    return 77;
+                }
+                silentHost = host;
+            }
         }
-        return tavro::bench::Idle(instance, _wtoi(argv[2]), probe, quiet);
+        return tavro::bench::Idle(instance, _wtoi(argv[2]), probe, quiet, silentHost);
     }
-    std::fprintf(stderr, "usage: window_bench start | idle SECONDS\n");
+    if (argc >= 2 && std::wcscmp(argv[1], L"save-silent") == 0) return tavro::bench::SaveSilent(instance);
+    std::fprintf(stderr, "usage: window_bench start | idle SECONDS [noprobe] [quiet] [silent-echo] | save-silent\n");
     return 2;
 }

@@ -8,6 +8,7 @@
 
 #include "core/layout.h"
 #include "platform/win32/app/wide.h"
+#include "platform/win32/system/services.h"
 
 namespace tavro::test {
 namespace {
@@ -75,14 +76,14 @@ void RecordingSystem::Record(std::string action) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-RunningApp::RunningApp(RecordingSystem& system, TestClock& clock)
+RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls)
     : system_(system), clock_(clock), controls_(kControlCount, nullptr) {
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, clockCalls] {
         win32::RuntimeActions actions;
         actions.now = [this] { return clock_.Get(); };
-        actions.setClock = [this](const DateTime&) {
+        actions.setClock = [this, clockCalls](const DateTime& t) {
             system_.Record("SetSystemClock");
-            return false;
+            return clockCalls == ClockCalls::Real && win32::Win32SetSystemClock(t);
         };
         actions.runProgram = [this](const std::string& line, bool wait, int show) {
             system_.Record("RunProgram(" + line + "," + (wait ? "wait" : "no wait") + "," + std::to_string(show) + ")");

@@ -21,7 +21,7 @@
 namespace tavro::test {
 
 // The operating system as far as the window reaches it, answering with fixed facts and recording every action.
-class RecordingSystem final : public System {
+class RecordingSystem : public System {
 public:
     struct Balloon {
         std::string title, text;
@@ -69,9 +69,14 @@ private:
     DateTime now_;
 };
 
+// How the window's SetSystemClock goes: recorded and refused, or recorded and then made for real. Real calls are for
+// test programs run with the right to change the host's clock dropped, where Wine accepts only a time within half a
+// second of now and never changes the host's clock.
+enum class ClockCalls { Recorded, Real };
+
 class RunningApp {
 public:
-    RunningApp(RecordingSystem& system, TestClock& clock);
+    RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls = ClockCalls::Recorded);
     ~RunningApp();  // ends the program through "退出" if it still runs
     RunningApp(const RunningApp&) = delete;
     RunningApp& operator=(const RunningApp&) = delete;

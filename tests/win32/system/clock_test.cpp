@@ -4,32 +4,12 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "host_clock_right.h"
 #include "platform/win32/system/services.h"
 
 namespace {
-
-// Wine shows the Linux file system as drive Z:, and opens files in its wineserver: this reads the wineserver's
-// rights, which the runner dropped too.
-bool HostClockRightDropped(std::string& why) {
-    std::ifstream status("Z:\\proc\\self\\status");
-    if (!status) {
-        why = "cannot read /proc/self/status";
-        return false;
-    }
-    constexpr unsigned long long kSysTime = 1ULL << 25;
-    std::string line;
-    bool bounding = false, effective = false;
-    while (std::getline(status, line)) {
-        const auto value = [&] { return std::stoull(line.substr(line.find(':') + 1), nullptr, 16); };
-        if (line.rfind("CapBnd:", 0) == 0) bounding = (value() & kSysTime) == 0;
-        if (line.rfind("CapEff:", 0) == 0) effective = (value() & kSysTime) == 0;
-    }
-    if (!bounding || !effective) why = "CAP_SYS_TIME is still held";
-    return bounding && effective;
-}
 
 std::int64_t Seconds(const SYSTEMTIME& st) {
     FILETIME f;
@@ -42,7 +22,7 @@ std::int64_t Seconds(const SYSTEMTIME& st) {
 TEST(SetSystemClock, FailsAndLeavesTheClockWithoutTheRight) {
     if (!std::getenv("TAVRO_CLOCK_RIGHT_DROPPED")) GTEST_SKIP() << "runs only through the runner that drops the right";
     std::string why;
-    ASSERT_TRUE(HostClockRightDropped(why)) << why;  // never go on holding the right
+    ASSERT_TRUE(tavro::test::HostClockRightDropped(why)) << why;  // never go on holding the right
 
     SYSTEMTIME before;
     GetLocalTime(&before);

@@ -49,6 +49,16 @@ TestServer::~TestServer() {
     WSACleanup();
 }
 
+void TestServer::SetPage(const std::string& path, std::function<std::string()> body) {
+    std::lock_guard<std::mutex> lock(routesMutex_);
+    pages_[path] = std::move(body);
+}
+
+void TestServer::Alias(const std::string& path, const std::string& as) {
+    std::lock_guard<std::mutex> lock(routesMutex_);
+    aliases_[path] = as;
+}
+
 std::string TestServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -101,10 +111,20 @@ void TestServer::Serve(SOCKET client) {
         request.append(buf, static_cast<std::size_t>(n));
     }
     const std::size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
-    const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string mib(1024 * 1024, 'x');
+    if (request.find("\r\n\r\n") != std::string::npos) ++requests_;
 
-    if (path == "/good") {
+    std::function<std::string()> page;
+    {
+        std::lock_guard<std::mutex> lock(routesMutex_);
+        if (auto a = aliases_.find(path); a != aliases_.end()) path = a->second;
+        if (auto p = pages_.find(path); p != pages_.end()) page = p->second;
+    }
+
+    if (page) {
+        SendAll(client, Response("200 OK", page()));
+    } else if (path == "/good") {
         SendAll(client, Response("200 OK", "hello"));
     } else if (path == "/gbk") {
         SendAll(client, Response("200 OK", GbkPage()));

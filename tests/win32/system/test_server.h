@@ -4,6 +4,8 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +24,15 @@ public:
     // The bytes the page paths serve, for comparing.
     static std::string GbkPage();
 
+    // From now on `path` is answered with a 200 page whose body `body` makes when the request has come in (on the
+    // server's thread, which it may hold a while).
+    void SetPage(const std::string& path, std::function<std::string()> body);
+    // From now on `path` is answered as `as` is ("/silent", "/drip", ...): a program whose URL path is fixed can
+    // still meet every misbehaviour.
+    void Alias(const std::string& path, const std::string& as);
+    // How many requests have come in whole (their head read) so far.
+    int Requests() const { return requests_; }
+
 private:
     void Accept();
     void Serve(SOCKET client);
@@ -31,6 +42,10 @@ private:
     SOCKET listener_ = INVALID_SOCKET;
     unsigned short port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::mutex routesMutex_;
+    std::map<std::string, std::function<std::string()>> pages_;
+    std::map<std::string, std::string> aliases_;
     std::thread acceptor_;
     std::mutex mutex_;
     std::vector<std::thread> handlers_;
