@@ -15,18 +15,30 @@ struct DateTime {
     int millisecond = 0;
 
     friend bool operator==(const DateTime& a, const DateTime& b) {
-        return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-               a.minute == b.minute && a.second == b.second && a.millisecond == b.millisecond;
+        return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+               a.second == b.second && a.millisecond == b.millisecond;
     }
     friend bool operator!=(const DateTime& a, const DateTime& b) { return !(a == b); }
 };
 
-inline int YearOf(const DateTime& t) { return t.year; }
-inline int MonthOf(const DateTime& t) { return t.month; }
-inline int DayOf(const DateTime& t) { return t.day; }
-inline int HourOf(const DateTime& t) { return t.hour; }
-inline int MinuteOf(const DateTime& t) { return t.minute; }
-inline int SecondOf(const DateTime& t) { return t.second; }
+inline int YearOf(const DateTime& t) {
+    return t.year;
+}
+inline int MonthOf(const DateTime& t) {
+    return t.month;
+}
+inline int DayOf(const DateTime& t) {
+    return t.day;
+}
+inline int HourOf(const DateTime& t) {
+    return t.hour;
+}
+inline int MinuteOf(const DateTime& t) {
+    return t.minute;
+}
+inline int SecondOf(const DateTime& t) {
+    return t.second;
+}
 
 // 1 for Sunday up to 7 for Saturday.
 int WeekdayOf(const DateTime& t);

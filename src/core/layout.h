@@ -31,7 +31,9 @@ enum class Kind {
 
 constexpr std::int64_t kNoColour = -1;
 
-inline constexpr std::int64_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }  // 0x00BBGGRR
+inline constexpr std::int64_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}  // 0x00BBGGRR
 
 enum Flag : unsigned {
     kDisabled = 1u << 0,
@@ -59,7 +61,7 @@ struct ControlSpec {
     std::int64_t textColour;
     std::int64_t backColour;  // kNoColour: the parent's background
     unsigned flags;
-    int maxLength;  // edit boxes: 0 for no limit
+    int maxLength;                   // edit boxes: 0 for no limit
     std::vector<const char*> items;  // combo boxes, by index
     Icon icon;
     FontSpec font;

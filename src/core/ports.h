@@ -16,10 +16,10 @@ namespace tavro {
 // A property value: logicals, numbers and colours are integers; captions, contents and file names are texts.
 using Value = std::variant<std::int64_t, std::string>;
 
-std::int64_t AsInteger(const Value& v);     // a text reads as ToInteger of it
-std::string AsText(const Value& v);         // an integer reads as its decimal text
+std::int64_t AsInteger(const Value& v);  // a text reads as ToInteger of it
+std::string AsText(const Value& v);      // an integer reads as its decimal text
 
-constexpr std::int64_t kRed = 255;          // 0x00BBGGRR
+constexpr std::int64_t kRed = 255;  // 0x00BBGGRR
 constexpr std::int64_t kGreen = 32768;
 
 // Controls by name and property. A write takes effect at once; reads give what the control holds now.

@@ -20,7 +20,9 @@ std::string ToText(T n) {
     return ToText(static_cast<std::int64_t>(n));
 }
 // Texts and byte sets stay as they are.
-inline std::string ToText(const std::string& s) { return s; }
+inline std::string ToText(const std::string& s) {
+    return s;
+}
 // The runtime's date-time form: "2026-12-13 09:05:07" (always two-digit fields, so the clock keeps its width).
 std::string ToText(const DateTime& t);
 
@@ -34,7 +36,9 @@ int ToInteger(const std::string& text);
 // Reads year"年"month"月"day"日"hour"时"minute"分"second"秒" (decimal digits, leading zeros allowed) and the
 // runtime's own form "YYYY-MM-DD HH:MM:SS". Nothing when the text is neither or names no real moment.
 std::optional<DateTime> ToDateTime(const std::string& text);
-inline std::optional<DateTime> ToDateTime(const DateTime& t) { return t; }
+inline std::optional<DateTime> ToDateTime(const DateTime& t) {
+    return t;
+}
 
 // The pieces between the occurrences of `delimiter`, by bytes: piece 0 is the text before the first occurrence,
 // the last runs to the end. A text without the delimiter, or an empty delimiter, gives one piece.
