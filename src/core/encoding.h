@@ -87,4 +87,26 @@ inline bool IsGbkTrail(unsigned char b) {
     return b >= 0x40 && b <= 0xFE && b != 0x7F;
 }
 
+// GBK bytes to UTF-8, one character at a time, so that each byte sequence GBK does not define becomes exactly one
+// U+FFFD on every platform. `convert(bytes, length, out)` appends one character of 1 or 2 bytes as UTF-8 and
+// returns false when the platform's converter does not know it.
+template <typename ConvertOne>
+std::string GbkToUtf8ByCharacter(const std::string& gbk, ConvertOne convert) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    for (std::size_t pos = 0; pos < gbk.size();) {
+        const auto b = static_cast<unsigned char>(gbk[pos]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++pos;
+            continue;
+        }
+        std::size_t length = 1;
+        if (IsGbkLead(b) && pos + 1 < gbk.size() && IsGbkTrail(static_cast<unsigned char>(gbk[pos + 1]))) length = 2;
+        if (!convert(gbk.data() + pos, length, out)) AppendUtf8(out, kReplacementCharacter);
+        pos += length;
+    }
+    return out;
+}
+
 }  // namespace tavro

@@ -60,23 +60,9 @@ std::string Utf8ToGbk(const std::string& utf8) {
 
 std::string GbkToUtf8(const std::string& gbk) {
     Converter converter("UTF-8", kGbk);
-    std::string out;
-    out.reserve(gbk.size() + gbk.size() / 2);
-    for (std::size_t pos = 0; pos < gbk.size();) {
-        const auto b = static_cast<unsigned char>(gbk[pos]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++pos;
-            continue;
-        }
-        std::size_t length = 1;
-        if (IsGbkLead(b) && pos + 1 < gbk.size() && IsGbkTrail(static_cast<unsigned char>(gbk[pos + 1]))) length = 2;
-        if (!converter.ok() || !converter.Convert(gbk.data() + pos, length, out)) {
-            AppendUtf8(out, kReplacementCharacter);
-        }
-        pos += length;
-    }
-    return out;
+    return GbkToUtf8ByCharacter(gbk, [&converter](const char* bytes, std::size_t length, std::string& out) {
+        return converter.ok() && converter.Convert(bytes, length, out);
+    });
 }
 
 }  // namespace tavro

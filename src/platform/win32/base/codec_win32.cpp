@@ -35,29 +35,14 @@ std::string Utf8ToGbk(const std::string& utf8) {
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
-    // Character by character, so that each byte sequence GBK does not define becomes exactly one U+FFFD, as on
-    // every other platform.
-    std::string out;
-    out.reserve(gbk.size() + gbk.size() / 2);
-    for (std::size_t pos = 0; pos < gbk.size();) {
-        const auto b = static_cast<unsigned char>(gbk[pos]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++pos;
-            continue;
-        }
-        int length = 1;
-        if (IsGbkLead(b) && pos + 1 < gbk.size() && IsGbkTrail(static_cast<unsigned char>(gbk[pos + 1]))) length = 2;
+    return GbkToUtf8ByCharacter(gbk, [](const char* bytes, std::size_t length, std::string& out) {
         wchar_t wide[2];
-        const int n = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data() + pos, length, wide, 2);
-        if (n == 1) {
-            AppendUtf8(out, wide[0]);
-        } else {
-            AppendUtf8(out, kReplacementCharacter);
+        if (MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(length), wide, 2) != 1) {
+            return false;
         }
-        pos += static_cast<std::size_t>(length);
-    }
-    return out;
+        AppendUtf8(out, wide[0]);
+        return true;
+    });
 }
 
 }  // namespace tavro
