@@ -97,6 +97,10 @@ void TestServer::Accept() {
 }
 
 void TestServer::Serve(SOCKET client) {
+    // A client that has stopped reading (it gave up on an oversized page) must not hold a send, and with it the
+    // server's end, for ever.
+    const DWORD sendTimeoutMs = 2000;
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs), sizeof sendTimeoutMs);
     // Read the request head.
     std::string request;
     char buf[4096];
