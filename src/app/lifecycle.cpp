@@ -1,5 +1,5 @@
 // The program's life from the window's side: hiding to the tray, the tray menu, showing again, exit and release.
-#include "core/handlers.h"
+#include "app/lifecycle.h"
 
 namespace tavro {
 

@@ -16,4 +16,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 bool PathIsFile(const std::string& path);
 
+// Removes the temporary files that replacements of `path` left behind when their process was killed between
+// writing and renaming: those of processes no longer running, and this process's own (from an earlier process
+// that had its id). A replacement under way in another running copy of the program keeps its file.
+void RemoveInterruptedReplacements(const std::string& path);
+
 }  // namespace tavro

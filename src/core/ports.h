@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/datetime.h"
 #include "core/names.h"
@@ -40,28 +41,43 @@ public:
     std::int64_t GetSelectedIndex(Ctl c) { return AsInteger(GetProperty(c, Prop::SelectedIndex)); }
 };
 
-constexpr int kHkeyLocalMachine = 4;
-constexpr int kMessageInformation = 64;  // information icon, OK button
+// The numbers keep the values the runtime has always used for them.
+enum class RegistryRoot : int { LocalMachine = 4 };
+enum class MessageStyle : int { Information = 64 };  // information icon, OK button
+enum class ShutdownMode : int { PowerOff = 1, Restart = 2, LogOff = 3, Standby = 4 };
+
+struct IniEntry {
+    std::string key;
+    std::string value;
+};
 
 // The window runtime: everything the handlers need that is not a control property.
 class Runtime {
 public:
     virtual ~Runtime() = default;
     virtual std::string ProgramDirectory() = 0;  // no trailing backslash
-    virtual std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) = 0;
-    virtual bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
-                               const std::string& text) = 0;
+    // One reading of the file for all the keys: their values in the same order, empty where a key or the file is
+    // missing.
+    virtual std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
+                                                   const std::vector<std::string>& keys) = 0;
+    // All the entries in one replacement of the file: afterwards it holds all of them or, when false, none.
+    // Creates the file and the section where missing.
+    virtual bool WriteIniValues(const std::string& file, const std::string& section,
+                                const std::vector<IniEntry>& entries) = 0;
+    // Removes what a write of `file` left behind when its process was killed in the middle of it.
+    virtual void RemoveInterruptedWrites(const std::string& file) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     virtual DateTime Now() = 0;
     // Milliseconds of a clock that never jumps, for measuring how long something took.
     virtual std::int64_t MonotonicMs() = 0;
     virtual bool SetSystemClock(const DateTime& t) = 0;
-    // Modal; other events, timer ticks among them, keep being handled until the user closes it.
-    virtual void ShowMessage(const std::string& text, int flags, const std::string& title) = 0;
+    // Modal; timer ticks keep being handled until the user closes it.
+    virtual void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) = 0;
+    // Paints what is waiting to be painted and lets due timers tick; takes no input.
     virtual void ProcessPendingEvents() = 0;
     // The path's last component names the value.
-    virtual bool WriteRegistryValue(int root, const std::string& path, const std::string& text) = 0;
-    virtual bool DeleteRegistryValue(int root, const std::string& path) = 0;
+    virtual bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) = 0;
+    virtual bool DeleteRegistryValue(RegistryRoot root, const std::string& path) = 0;
     virtual bool RunProgram(const std::string& commandLine, bool wait, int showMode) = 0;
     virtual bool DeleteFile(const std::string& path) = 0;
     virtual bool PlayMusic(int count, const std::string& file) = 0;
@@ -70,18 +86,35 @@ public:
     virtual void PopupMenu(Ctl window, Ctl menu) = 0;
     virtual void DestroyMainWindow(Ctl window) = 0;
     virtual std::uintptr_t MainWindowHandle(Ctl window) = 0;
+
+    // One key at a time, over the two operations above.
+    std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) {
+        return ReadIniValues(file, section, {key}).front();
+    }
+    bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& text) {
+        return WriteIniValues(file, section, {IniEntry{key, text}});
+    }
+};
+
+// A fetched page: its body's bytes, and when its last byte arrived, on the clock of Runtime::MonotonicMs. The
+// stamp is taken where the bytes arrive, so that however long the window's thread is held up before it gets the
+// page, the page's time can be carried forward exactly.
+struct HttpResponse {
+    std::string body;
+    std::int64_t arrivedMs = 0;
 };
 
 // The operating system beyond the window runtime.
 class System {
 public:
     virtual ~System() = default;
-    virtual bool ShutdownSystem(int mode, bool force) = 0;  // 1 power off, 2 restart, 3 log off, 4 standby
+    virtual bool ShutdownSystem(ShutdownMode mode, bool force) = 0;
     virtual bool DisplayOff(Ctl window) = 0;
     virtual bool MonitorOff(std::uintptr_t nativeWindow) = 0;
     virtual bool KillProcessByName(const std::string& name) = 0;
-    // The response body's bytes; nothing when the page cannot be fetched.
-    virtual std::optional<std::string> HttpGet(const std::string& url) = 0;
+    // Nothing when the page cannot be fetched.
+    virtual std::optional<HttpResponse> HttpGet(const std::string& url) = 0;
     // Round trip in milliseconds; -1 when no answer came.
     virtual std::int64_t Ping(const std::string& host, int timeoutMs) = 0;
     virtual std::int64_t CpuUsage() = 0;  // 0..100

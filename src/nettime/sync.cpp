@@ -1,8 +1,8 @@
 // Setting the computer's clock from the web time page, with the progress and the outcome on the status label.
 #include "core/codec.h"
-#include "core/handlers.h"
 #include "core/text.h"
 #include "core/texts.h"
+#include "nettime/nettime.h"
 #include "nettime/time_page.h"
 #include "settings/settings.h"
 
@@ -10,7 +10,7 @@ namespace tavro {
 namespace {
 
 void FailFetch(Context& ctx) {
-    ctx.runtime.ShowMessage(texts::kSyncFetchFailedMessage, kMessageInformation, texts::kTitleNetTime);
+    ctx.runtime.ShowMessage(texts::kSyncFetchFailedMessage, MessageStyle::Information, texts::kTitleNetTime);
     ctx.window.SetText(Ctl::标签时间, texts::kSyncFetchFailedCaption);
 }
 
@@ -24,12 +24,9 @@ void SyncNetworkTime(Context& ctx) {
 
     const std::string url =
         "http://" + SettingOrDefault(ctx, texts::kKeyTimeHost, texts::kDefaultTimeHost) + texts::kTimePagePath;
-    const std::optional<std::string> body = ctx.system.HttpGet(url);
-    // The page names the time of its arrival; the time the user then spends reading the box below is added back
-    // before the clock is set.
-    const std::int64_t arrivedMs = ctx.runtime.MonotonicMs();
+    const std::optional<HttpResponse> page = ctx.system.HttpGet(url);
 
-    const std::optional<std::string> pageTime = body ? ParseTimePage(*body) : std::nullopt;
+    const std::optional<std::string> pageTime = page ? ParseTimePage(page->body) : std::nullopt;
     if (!pageTime) {
         FailFetch(ctx);
         return;
@@ -37,19 +34,21 @@ void SyncNetworkTime(Context& ctx) {
     const std::string timeText = GbkToUtf8(*pageTime);
 
     ctx.window.SetText(Ctl::标签时间, texts::kSyncNetworkTimeIs + timeText);
-    ctx.runtime.ShowMessage(texts::kSyncBeijingTime + timeText, kMessageInformation, texts::kTitleSyncDone);
+    ctx.runtime.ShowMessage(texts::kSyncBeijingTime + timeText, MessageStyle::Information, texts::kTitleSyncDone);
 
     // Green only once the clock has really been set; a page time that names no real moment never reaches it.
     bool clockSet = false;
     if (const std::optional<DateTime> pageMoment = ToDateTime(timeText)) {
-        const std::int64_t elapsedMs = ctx.runtime.MonotonicMs() - arrivedMs;
+        // The page names the moment its bytes arrived. Everything since (the window's thread held up before it got
+        // the page, the user reading the box above) is added, so the clock is set to the time it is now.
+        const std::int64_t elapsedMs = ctx.runtime.MonotonicMs() - page->arrivedMs;
         clockSet = ctx.runtime.SetSystemClock(AddMilliseconds(*pageMoment, elapsedMs));
     }
     if (clockSet) {
         ctx.window.SetProperty(Ctl::标签时间, Prop::TextColour, kGreen);
     } else {
         ctx.window.SetText(Ctl::标签时间, texts::kSyncSetClockFailed);
-        ctx.runtime.ShowMessage(texts::kSyncSetClockFailed, kMessageInformation, texts::kTitleNetTime);
+        ctx.runtime.ShowMessage(texts::kSyncSetClockFailed, MessageStyle::Information, texts::kTitleNetTime);
     }
 }
 

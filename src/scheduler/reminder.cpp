@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/handlers.h"
 #include "core/text.h"
 #include "core/texts.h"
+#include "scheduler/scheduler.h"
 
 namespace tavro {
 
@@ -61,7 +61,7 @@ void ShowReminderBalloon(Context& ctx) {
 }
 
 void ShowAdvancedNotice(Context& ctx) {
-    ctx.runtime.ShowMessage(texts::kAdvancedNotice, kMessageInformation, texts::kTitleHint);
+    ctx.runtime.ShowMessage(texts::kAdvancedNotice, MessageStyle::Information, texts::kTitleHint);
 }
 
 }  // namespace tavro

@@ -1,25 +1,19 @@
 // The once-a-second comparison of the stored target with the current minute.
-#include "core/handlers.h"
 #include "core/text.h"
 #include "core/texts.h"
+#include "scheduler/scheduler.h"
+#include "settings/settings.h"
 
 namespace tavro {
-namespace {
-
-// Read afresh on every tick: the file is the only channel from Save, and a hand edit applies at the next tick.
-std::string ReadTargetKey(Context& ctx, const char* key) {
-    return ctx.runtime.ReadIniValue(SettingsFilePath(ctx), texts::kSection, key);
-}
-
-}  // namespace
 
 void CheckSchedule(Context& ctx) {
-    TimeParts& target = ctx.state.target;
-    target.year = ReadTargetKey(ctx, texts::kKeyYear);
-    target.month = ReadTargetKey(ctx, texts::kKeyMonth);
-    target.day = ReadTargetKey(ctx, texts::kKeyDay);
-    target.hour = ReadTargetKey(ctx, texts::kKeyHour);
-    target.minute = ReadTargetKey(ctx, texts::kKeyMinute);
+    // Read afresh on every tick, in one reading: the file is the only channel from Save, and a hand edit applies at
+    // the next tick.
+    const std::vector<std::string> stored = ctx.runtime.ReadIniValues(
+        SettingsFilePath(ctx), texts::kSection,
+        {texts::kKeyYear, texts::kKeyMonth, texts::kKeyDay, texts::kKeyHour, texts::kKeyMinute});
+    ctx.state.target = TimeParts{stored[0], stored[1], stored[2], stored[3], stored[4]};
+    const TimeParts& target = ctx.state.target;
 
     const DateTime now = ctx.runtime.Now();
     TimeParts& current = ctx.state.current;

@@ -1,7 +1,7 @@
 // The to-do task beside the power action: its run at the target minute and the two handlers that keep its row
 // consistent while the user edits it.
-#include "core/handlers.h"
 #include "core/texts.h"
+#include "scheduler/scheduler.h"
 
 namespace tavro {
 namespace {

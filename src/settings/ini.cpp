@@ -207,20 +207,37 @@ std::string IniSet(const std::string& fileBytes, const std::string& section, con
     return result;
 }
 
-std::string ReadIniValueFromFile(const std::string& path, const std::string& section, const std::string& key) {
+std::vector<std::string> ReadIniValuesFromFile(const std::string& path, const std::string& section,
+                                               const std::vector<std::string>& keys) {
+    std::vector<std::string> values(keys.size());
     const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) return {};
-    const std::optional<std::string> value = IniGet(*bytes, Utf8ToGbk(section), Utf8ToGbk(key));
-    return value ? GbkToUtf8(*value) : std::string();
+    if (!bytes) return values;
+    const std::string gbkSection = Utf8ToGbk(section);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (const std::optional<std::string> value = IniGet(*bytes, gbkSection, Utf8ToGbk(keys[i]))) {
+            values[i] = GbkToUtf8(*value);
+        }
+    }
+    return values;
+}
+
+std::string ReadIniValueFromFile(const std::string& path, const std::string& section, const std::string& key) {
+    return ReadIniValuesFromFile(path, section, {key}).front();
+}
+
+bool WriteIniValuesToFile(const std::string& path, const std::string& section, const std::vector<IniEntry>& entries) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    // A file that exists but cannot be read must not be replaced by one holding only these keys.
+    if (!bytes && PathIsFile(path)) return false;
+    std::string updated = bytes.value_or(std::string());
+    const std::string gbkSection = Utf8ToGbk(section);
+    for (const IniEntry& e : entries) updated = IniSet(updated, gbkSection, Utf8ToGbk(e.key), Utf8ToGbk(e.value));
+    return ReplaceFileContents(path, updated);
 }
 
 bool WriteIniValueToFile(const std::string& path, const std::string& section, const std::string& key,
                          const std::string& text) {
-    std::optional<std::string> bytes = ReadFileBytes(path);
-    // A file that exists but cannot be read must not be replaced by one holding only this key.
-    if (!bytes && PathIsFile(path)) return false;
-    return ReplaceFileContents(
-        path, IniSet(bytes.value_or(std::string()), Utf8ToGbk(section), Utf8ToGbk(key), Utf8ToGbk(text)));
+    return WriteIniValuesToFile(path, section, {IniEntry{key, text}});
 }
 
 }  // namespace tavro

@@ -5,6 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/ports.h"
 
 namespace tavro {
 
@@ -15,9 +18,14 @@ std::optional<std::string> IniGet(const std::string& fileBytes, const std::strin
 std::string IniSet(const std::string& fileBytes, const std::string& section, const std::string& key,
                    const std::string& value);
 
-// Over a file on disk, values as UTF-8 texts stored as GBK. A missing file or key reads as the empty text.
+// Over a file on disk, values as UTF-8 texts stored as GBK. A missing file or key reads as the empty text. One
+// reading of the file serves all the keys.
+std::vector<std::string> ReadIniValuesFromFile(const std::string& path, const std::string& section,
+                                               const std::vector<std::string>& keys);
 std::string ReadIniValueFromFile(const std::string& path, const std::string& section, const std::string& key);
-// Creates the file and the section when missing; replaces the file as a whole (see ReplaceFileContents).
+// Creates the file and the section when missing. All the entries go into one replacement of the file (see
+// ReplaceFileContents): afterwards it holds all of them, or, on false, what it held before.
+bool WriteIniValuesToFile(const std::string& path, const std::string& section, const std::vector<IniEntry>& entries);
 bool WriteIniValueToFile(const std::string& path, const std::string& section, const std::string& key,
                          const std::string& text);
 

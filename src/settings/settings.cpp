@@ -1,9 +1,12 @@
 // Moving the settings between the window, the settings file and the registry: at Save, at "默认" and at start-up.
 #include "settings/settings.h"
 
-#include "core/handlers.h"
+#include <vector>
+
 #include "core/text.h"
 #include "core/texts.h"
+#include "nettime/nettime.h"
+#include "scheduler/scheduler.h"
 
 namespace tavro {
 namespace {
@@ -13,32 +16,26 @@ struct BoxKey {
     const char* key;
 };
 
-// The target boxes and the path box, in the order their keys are written and restored.
+// The target boxes, in the order their keys are written and restored.
 constexpr BoxKey kTargetBoxes[] = {
     {Ctl::编辑框年, texts::kKeyYear}, {Ctl::编辑框月, texts::kKeyMonth},  {Ctl::编辑框日, texts::kKeyDay},
     {Ctl::编辑框时, texts::kKeyHour}, {Ctl::编辑框分, texts::kKeyMinute},
 };
 
 // The four option check boxes, then the six action radio buttons, in the order Save writes them.
-constexpr BoxKey kOptionSwitches[] = {
-    {Ctl::选择框5, texts::kKeyMinimiseToTray},
-    {Ctl::选择框8, texts::kKeySyncTime},
-    {Ctl::选择框7, texts::kKeyReminder},
-    {Ctl::选择框4, texts::kKeyAutostart},
+constexpr BoxKey kSwitches[] = {
+    {Ctl::选择框5, texts::kKeyMinimiseToTray}, {Ctl::选择框8, texts::kKeySyncTime},
+    {Ctl::选择框7, texts::kKeyReminder},       {Ctl::选择框4, texts::kKeyAutostart},
+    {Ctl::单选框关机, texts::kKeyShutdown},    {Ctl::单选框重启, texts::kKeyRestart},
+    {Ctl::单选框注销, texts::kKeyLogOff},      {Ctl::单选框待机, texts::kKeyStandby},
+    {Ctl::单选框显示, texts::kKeyDisplayOff},  {Ctl::单选框监视, texts::kKeyMonitorOff},
 };
-constexpr BoxKey kActionSwitches[] = {
-    {Ctl::单选框关机, texts::kKeyShutdown},   {Ctl::单选框重启, texts::kKeyRestart},
-    {Ctl::单选框注销, texts::kKeyLogOff},     {Ctl::单选框待机, texts::kKeyStandby},
-    {Ctl::单选框显示, texts::kKeyDisplayOff}, {Ctl::单选框监视, texts::kKeyMonitorOff},
-};
+constexpr std::size_t kOptionSwitchCount = 4;
 
-// Every access forms the path afresh, so a changed program directory is never missed.
-bool WriteKey(Context& ctx, const char* key, const std::string& value) {
-    return ctx.runtime.WriteIniValue(SettingsFilePath(ctx), texts::kSection, key, value);
-}
-
-std::string ReadKey(Context& ctx, const std::string& key) {
-    return ctx.runtime.ReadIniValue(SettingsFilePath(ctx), texts::kSection, key);
+// Every access forms the path afresh, so a changed program directory is never missed. Each write is one
+// replacement of the file: a reader, or a start after the process was killed, sees all of its entries or none.
+bool WriteKeys(Context& ctx, const std::vector<IniEntry>& entries) {
+    return ctx.runtime.WriteIniValues(SettingsFilePath(ctx), texts::kSection, entries);
 }
 
 // The five target texts of one moment, without leading zeros: the form the schedule check can match.
@@ -54,10 +51,6 @@ void ShowTargetInBoxes(Context& ctx, const TimeParts& p) {
     ctx.window.SetText(Ctl::编辑框分, p.minute);
 }
 
-void WriteSwitch(Context& ctx, const BoxKey& s) {
-    WriteKey(ctx, s.key, ctx.window.IsTicked(s.box) ? "1" : "0");
-}
-
 }  // namespace
 
 std::string SettingsFilePath(Context& ctx) {
@@ -65,7 +58,7 @@ std::string SettingsFilePath(Context& ctx) {
 }
 
 std::string SettingOrDefault(Context& ctx, const std::string& key, const std::string& fallback) {
-    std::string value = ReadKey(ctx, key);
+    std::string value = ctx.runtime.ReadIniValue(SettingsFilePath(ctx), texts::kSection, key);
     return value.empty() ? fallback : value;
 }
 
@@ -77,26 +70,27 @@ void SaveSettings(Context& ctx) {
     // Tested on every Save, also when the difference was left by an earlier one.
     if (ctx.state.reminderDifference == 2) ctx.window.SetPeriod(Ctl::时钟提示, 1000);
 
-    bool minuteWritten = false;
-    for (const BoxKey& b : kTargetBoxes) {
-        const bool written = WriteKey(ctx, b.key, ctx.window.GetText(b.box));
-        if (b.box == Ctl::编辑框分) minuteWritten = written;
+    std::vector<IniEntry> target;
+    for (const BoxKey& b : kTargetBoxes) target.push_back({b.key, ctx.window.GetText(b.box)});
+    // Only the target's write decides whether the user hears that the settings took effect.
+    if (WriteKeys(ctx, target)) {
+        ctx.runtime.ShowMessage(texts::kSaved, MessageStyle::Information, texts::kTitleHint);
     }
-    // Only the minute's write decides whether the user hears that the settings took effect.
-    if (minuteWritten) ctx.runtime.ShowMessage(texts::kSaved, kMessageInformation, texts::kTitleHint);
 
-    WriteKey(ctx, texts::kKeyPath, ctx.window.GetText(Ctl::编辑框1));
-    for (const BoxKey& s : kOptionSwitches) WriteSwitch(ctx, s);
-    for (const BoxKey& s : kActionSwitches) WriteSwitch(ctx, s);
+    WriteKeys(ctx, {{texts::kKeyPath, ctx.window.GetText(Ctl::编辑框1)}});
+    // Each switch as it stands now, after the confirmation: the user may have changed one meanwhile.
+    std::vector<IniEntry> switches;
+    for (const BoxKey& s : kSwitches) switches.push_back({s.key, ctx.window.IsTicked(s.box) ? "1" : "0"});
+    WriteKeys(ctx, switches);
 
     if (ctx.window.IsTicked(Ctl::选择框8)) SyncNetworkTime(ctx);
 
     if (ctx.window.IsTicked(Ctl::选择框4)) {
         // Quoted, so that a program directory with blanks starts this program and not a prefix of its path.
         const std::string command = "\"" + ctx.runtime.ProgramDirectory() + "\\" + texts::kProgramFileName + "\"";
-        ctx.runtime.WriteRegistryValue(kHkeyLocalMachine, texts::kAutostartPath, command);
+        ctx.runtime.WriteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath, command);
     } else {
-        ctx.runtime.DeleteRegistryValue(kHkeyLocalMachine, texts::kAutostartPath);
+        ctx.runtime.DeleteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath);
     }
 }
 
@@ -109,29 +103,31 @@ void FillTargetWithNow(Context& ctx) {
 void WriteDefaultSettings(Context& ctx) {
     ctx.state.resetTime = ctx.runtime.Now();
     const TimeParts p = PartsOf(ctx.state.resetTime);
-    WriteKey(ctx, texts::kKeyYear, p.year);
-    WriteKey(ctx, texts::kKeyMonth, p.month);
-    WriteKey(ctx, texts::kKeyDay, p.day);
-    WriteKey(ctx, texts::kKeyHour, p.hour);
-    WriteKey(ctx, texts::kKeyMinute, p.minute);
+    WriteKeys(ctx, {{texts::kKeyYear, p.year},
+                    {texts::kKeyMonth, p.month},
+                    {texts::kKeyDay, p.day},
+                    {texts::kKeyHour, p.hour},
+                    {texts::kKeyMinute, p.minute}});
     ShowTargetInBoxes(ctx, p);
-}
-
-void InitMainWindow(Context& ctx) {
-    FillComputerInfo(ctx);
-    RestoreSettings(ctx);
 }
 
 void RestoreSettings(Context& ctx) {
     if (!ctx.runtime.FileExists(SettingsFilePath(ctx))) WriteDefaultSettings(ctx);
 
-    for (const BoxKey& b : kTargetBoxes) ctx.window.SetText(b.box, ReadKey(ctx, b.key));
-    ctx.window.SetText(Ctl::编辑框1, ReadKey(ctx, texts::kKeyPath));
+    // One reading for everything start-up restores.
+    std::vector<std::string> keys;
+    for (const BoxKey& b : kTargetBoxes) keys.push_back(b.key);
+    keys.push_back(texts::kKeyPath);
+    for (std::size_t i = 0; i < kOptionSwitchCount; ++i) keys.push_back(kSwitches[i].key);
+    const std::vector<std::string> values = ctx.runtime.ReadIniValues(SettingsFilePath(ctx), texts::kSection, keys);
 
+    std::size_t next = 0;
+    for (const BoxKey& b : kTargetBoxes) ctx.window.SetText(b.box, values[next++]);
+    ctx.window.SetText(Ctl::编辑框1, values[next++]);
     // Only ticks: a box whose key is not 1 keeps the layout's unticked state. The action radio buttons are not
     // restored, so a fresh start never carries out an action the user has not chosen in this run.
-    for (const BoxKey& s : kOptionSwitches) {
-        if (ToInteger(ReadKey(ctx, s.key)) == 1) ctx.window.SetTicked(s.box, true);
+    for (std::size_t i = 0; i < kOptionSwitchCount; ++i) {
+        if (ToInteger(values[next++]) == 1) ctx.window.SetTicked(kSwitches[i].box, true);
     }
 }
 

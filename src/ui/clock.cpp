@@ -1,5 +1,6 @@
 // The live clock on the bottom line and the computer information panel.
-#include "core/handlers.h"
+#include "ui/clock.h"
+
 #include "core/text.h"
 #include "core/texts.h"
 #include "settings/settings.h"

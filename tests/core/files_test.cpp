@@ -11,6 +11,14 @@
 #include <iterator>
 #include <random>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#else
+#include <cstdlib>
+#endif
+
 #include "core/replace_temp.h"
 #include "settings/ini.h"
 
@@ -104,6 +112,30 @@ TEST_F(FilesTest, AFailedReplacementLeavesTheOldBytes) {
     EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=2\r\n");
 }
 
+// As on a full disk: the write runs out of room half-way.
+TEST_F(FilesTest, AWriteThatRunsOutOfRoomLeavesTheOldFileAndNoTemporary) {
+    WriteRaw(file_, "[config]\r\nmin=1\r\n");
+    const std::string tooBig(256 * 1024, 'x');
+#ifdef _WIN32
+    if (!std::getenv("TAVRO_FILE_SIZE_LIMITED")) GTEST_SKIP() << "runs through run-with-file-size-limit.sh";
+    const bool written = ReplaceFileContents(Utf8(file_), tooBig);
+#else
+    // Files capped at 64 KiB for the length of the write; past the cap write() fails instead of a signal.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit capped = before;
+    capped.rlim_cur = 64 * 1024;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+    const bool written = ReplaceFileContents(Utf8(file_), tooBig);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+#endif
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=1\r\n");
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"config.ini"}) << "the temporary file stayed behind";
+}
+
 TEST_F(FilesTest, AStrayTemporaryFileFromAKilledSaveIsHarmless) {
     WriteRaw(file_, "[config]\r\nmin=1\r\n");
     // A save killed half-way, by another process and by an earlier one that had this process's id.
@@ -116,6 +148,30 @@ TEST_F(FilesTest, AStrayTemporaryFileFromAKilledSaveIsHarmless) {
     EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "2");
     EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=2\r\n");
     EXPECT_FALSE(fs::exists(ownTemp));
+}
+
+TEST_F(FilesTest, TheTemporaryFilesOfKilledWritesAreRemovedButNotThoseOfARunningWriter) {
+    WriteRaw(file_, "[config]\r\nmin=1\r\n");
+    const std::string path = Utf8(file_);
+    // Left by a process that is gone, and by an earlier process that had this one's id.
+    WriteRaw(fs::u8path(path + ".~tmp4000000000"), "[config]\r\nmi");
+    WriteRaw(fs::u8path(ReplacementTempPath(path)), "[config]\r\nmin=");
+    // Not leftovers of this file's writes.
+    WriteRaw(dir_ / "config.ini.~tmpx", "");
+    WriteRaw(dir_ / "other.ini.~tmp1", "");
+    std::vector<std::string> kept = {"config.ini", "config.ini.~tmpx", "other.ini.~tmp1"};
+#ifndef _WIN32
+    // Another copy of the program, still running, in the middle of its write.
+    const std::string running = "config.ini.~tmp" + std::to_string(::getppid());
+    WriteRaw(dir_ / running, "[config]\r\n");
+    kept.push_back(running);
+    std::sort(kept.begin(), kept.end());
+#endif
+
+    RemoveInterruptedReplacements(path);
+
+    EXPECT_EQ(Listing(dir_), kept);
+    EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=1\r\n");
 }
 
 TEST_F(FilesTest, SettingsValuesAreStoredAsGbk) {

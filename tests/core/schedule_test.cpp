@@ -84,8 +84,8 @@ TEST(Schedule, ReadsTheFileAfreshEveryTickAndKeepsWhatItSaw) {
 
     CheckSchedule(h.ctx);
     EXPECT_EQ(h.log.Count("ShutdownSystem"), 0);
-    EXPECT_THAT(h.log.Only({"ReadIni"}),
-                ElementsAre("ReadIni(years)", "ReadIni(month)", "ReadIni(day)", "ReadIni(hour)", "ReadIni(min)"));
+    // One reading of the file per tick, for all five keys.
+    EXPECT_THAT(h.log.Only({"ReadIni"}), ElementsAre("ReadIni(years|month|day|hour|min)"));
     EXPECT_EQ(h.state.target.minute, "31");
     EXPECT_EQ(h.state.current.year, "2024");
     EXPECT_EQ(h.state.current.hour, "22");

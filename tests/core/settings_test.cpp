@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files.h"
 #include "fakes/harness.h"
 
 namespace tavro::test {
@@ -78,6 +79,20 @@ TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     EXPECT_EQ(h.state.resetTime, h.runtime.now);
     // The computer facts come before the settings.
     EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
+}
+
+TEST(Startup, ATemporaryFileLeftByAKilledSaveIsGoneAfterTheNextStart) {
+    Harness h;
+    h.Store("min", "30");
+    const std::string leftover = h.runtime.HostSettingsPath() + ".~tmp4000000000";
+    ASSERT_TRUE(ReplaceFileContents(leftover, "[config]\r\nmi"));
+
+    InitMainWindow(h.ctx);
+
+    EXPECT_FALSE(PathIsFile(leftover));
+    EXPECT_EQ(h.window.TextOf(Ctl::编辑框分), "30");
+    EXPECT_LT(h.log.IndexOf("RemoveInterruptedWrites(" + SettingsFilePath(h.ctx) + ")"),
+              h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
 }
 
 TEST(Startup, FileWithOnlyActionKeysLeavesEverythingEmpty) {
@@ -176,23 +191,12 @@ TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
     EXPECT_THAT(SaveEffects(h.log), ElementsAreArray(std::vector<std::string>{
                                         "set 时钟定时.Period=1000",
                                         "set 时钟提示.Period=1000",
-                                        "WriteIni(years=2024)",
-                                        "WriteIni(month=5)",
-                                        "WriteIni(day=3)",
-                                        "WriteIni(hour=14)",
-                                        "WriteIni(min=30)",
+                                        // Three replacements of the file, each whole.
+                                        "WriteIni(years=2024|month=5|day=3|hour=14|min=30)",
                                         "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)",
                                         "WriteIni(path=notepad.exe)",
-                                        "WriteIni(zxh=0)",
-                                        "WriteIni(tongbu=1)",
-                                        "WriteIni(Tishi=1)",
-                                        "WriteIni(run=1)",
-                                        "WriteIni(Guanji=0)",
-                                        "WriteIni(reboot=1)",
-                                        "WriteIni(Zhuxiao=0)",
-                                        "WriteIni(Daiji=0)",
-                                        "WriteIni(Xianshiqi=0)",
-                                        "WriteIni(Js=0)",
+                                        "WriteIni(zxh=0|tongbu=1|Tishi=1|run=1|Guanji=0|reboot=1|Zhuxiao=0|Daiji=0|"
+                                        "Xianshiqi=0|Js=0)",
                                         "set 标签时间.TextColour=255",
                                         "set 标签时间.Text=取网络时间进行中...",
                                         "HttpGet(http://www.beijing-time.org/stime.asp)",
@@ -228,23 +232,27 @@ TEST(Save, ReminderTimerFollowsTheStoredDifferenceOnEverySave) {
     }
 }
 
-// Only the minute's write decides the confirmation; any other failing write leaves no trace.
+// Only the target's write decides the confirmation; any other failing write leaves no trace.
 TEST(Save, WriteFailures) {
     Harness reference;
     SaveSettings(reference.ctx);
     const auto normal = SaveEffects(reference.log);
     ASSERT_THAT(normal, Contains("ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
 
-    {
+    for (const char* key : {"years", "min"}) {
+        SCOPED_TRACE(key);
         Harness h;
-        h.runtime.failingIniKeys = {"min"};
+        h.runtime.failingIniKeys = {key};
         SaveSettings(h.ctx);
         auto expected = normal;
         expected.erase(
             std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
         EXPECT_EQ(SaveEffects(h.log), expected);
+        // All five or none: the write that failed left no part of the target behind.
+        for (const char* timeKey : {"years", "month", "day", "hour", "min"})
+            EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", timeKey), "") << timeKey;
     }
-    for (const char* key : {"years", "hour", "path", "zxh", "Js"}) {
+    for (const char* key : {"path", "zxh", "Js"}) {
         SCOPED_TRACE(key);
         Harness h;
         h.runtime.failingIniKeys = {key};

@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +104,24 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
 bool PathIsFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void RemoveInterruptedReplacements(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::optional<unsigned long> owner = ReplacementTempOwner(entry->d_name, base);
+        if (!owner) continue;
+        // No process has an id beyond the positive pid_t range (kill would read it as a process group).
+        const bool ownerGone =
+            *owner > 0x7FFFFFFFul || *owner == 0 ||
+            (static_cast<pid_t>(*owner) != ::getpid() && ::kill(static_cast<pid_t>(*owner), 0) != 0 && errno == ESRCH);
+        if (ownerGone || static_cast<pid_t>(*owner) == ::getpid()) ::unlink((dir + "/" + entry->d_name).c_str());
+    }
+    ::closedir(listing);
 }
 
 }  // namespace tavro

@@ -63,18 +63,33 @@ std::optional<std::string> FakeRuntime::SettingsFileBytes() const {
     return ReadFileBytes(HostSettingsPath());
 }
 
-std::string FakeRuntime::ReadIniValue(const std::string& file, const std::string& section, const std::string& key) {
+// One entry per reading or writing of the file: "ReadIni(years|month)", "WriteIni(years=2024|month=5)".
+std::vector<std::string> FakeRuntime::ReadIniValues(const std::string& file, const std::string& section,
+                                                    const std::vector<std::string>& keys) {
     iniFiles.push_back(file);
-    log_.Add("ReadIni(" + key + ")");
-    return ReadIniValueFromFile(OnHost(file), section, key);
+    std::string entry;
+    for (const std::string& key : keys) entry += (entry.empty() ? "" : "|") + key;
+    log_.Add("ReadIni(" + entry + ")");
+    return ReadIniValuesFromFile(OnHost(file), section, keys);
 }
 
-bool FakeRuntime::WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
-                                const std::string& text) {
+bool FakeRuntime::WriteIniValues(const std::string& file, const std::string& section,
+                                 const std::vector<IniEntry>& entries) {
     iniFiles.push_back(file);
-    log_.Add("WriteIni(" + key + "=" + text + ")");
-    if (failingIniKeys.count(key) != 0) return false;
-    return WriteIniValueToFile(OnHost(file), section, key, text);
+    std::string entry;
+    bool fails = false;
+    for (const IniEntry& e : entries) {
+        entry += (entry.empty() ? "" : "|") + e.key + "=" + e.value;
+        fails = fails || failingIniKeys.count(e.key) != 0;
+    }
+    log_.Add("WriteIni(" + entry + ")");
+    if (fails) return false;
+    return WriteIniValuesToFile(OnHost(file), section, entries);
+}
+
+void FakeRuntime::RemoveInterruptedWrites(const std::string& file) {
+    log_.Add("RemoveInterruptedWrites(" + file + ")");
+    RemoveInterruptedReplacements(OnHost(file));
 }
 
 bool FakeRuntime::FileExists(const std::string& path) {
@@ -93,8 +108,8 @@ bool FakeRuntime::SetSystemClock(const DateTime& t) {
     return setClockResult;
 }
 
-void FakeRuntime::ShowMessage(const std::string& text, int flags, const std::string& title) {
-    log_.Add("ShowMessage(" + Join({text, std::to_string(flags), title}) + ")");
+void FakeRuntime::ShowMessage(const std::string& text, MessageStyle style, const std::string& title) {
+    log_.Add("ShowMessage(" + Join({text, std::to_string(static_cast<int>(style)), title}) + ")");
     if (duringMessage) duringMessage();
 }
 
@@ -102,13 +117,13 @@ void FakeRuntime::ProcessPendingEvents() {
     log_.Add("ProcessPendingEvents");
 }
 
-bool FakeRuntime::WriteRegistryValue(int root, const std::string& path, const std::string& text) {
-    log_.Add("WriteRegistry(" + Join({std::to_string(root), path, text}) + ")");
+bool FakeRuntime::WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) {
+    log_.Add("WriteRegistry(" + Join({std::to_string(static_cast<int>(root)), path, text}) + ")");
     return true;
 }
 
-bool FakeRuntime::DeleteRegistryValue(int root, const std::string& path) {
-    log_.Add("DeleteRegistry(" + Join({std::to_string(root), path}) + ")");
+bool FakeRuntime::DeleteRegistryValue(RegistryRoot root, const std::string& path) {
+    log_.Add("DeleteRegistry(" + Join({std::to_string(static_cast<int>(root)), path}) + ")");
     return true;
 }
 

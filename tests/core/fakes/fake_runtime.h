@@ -32,7 +32,7 @@ public:
     DateTime now{2024, 5, 3, 14, 28, 30, 0};
     std::int64_t monotonicMs = 1000000;
     bool setClockResult = true;
-    std::set<std::string> failingIniKeys;  // writes of these keys fail and leave the file alone
+    std::set<std::string> failingIniKeys;  // a write with one of these keys fails and leaves the file alone
     bool openDialogResult = false;
     std::string openDialogFile;           // written to 通用对话框1.FileName when the dialog "chooses" a file
     std::function<void()> duringMessage;  // runs inside ShowMessage, as ticks do while a box is open
@@ -46,17 +46,19 @@ public:
     std::optional<std::string> SettingsFileBytes() const;
 
     std::string ProgramDirectory() override { return directory_; }
-    std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) override;
-    bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
-                       const std::string& text) override;
+    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
+                                           const std::vector<std::string>& keys) override;
+    bool WriteIniValues(const std::string& file, const std::string& section,
+                        const std::vector<IniEntry>& entries) override;
+    void RemoveInterruptedWrites(const std::string& file) override;
     bool FileExists(const std::string& path) override;
     DateTime Now() override;
     std::int64_t MonotonicMs() override { return monotonicMs; }
     bool SetSystemClock(const DateTime& t) override;
-    void ShowMessage(const std::string& text, int flags, const std::string& title) override;
+    void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override;
     void ProcessPendingEvents() override;
-    bool WriteRegistryValue(int root, const std::string& path, const std::string& text) override;
-    bool DeleteRegistryValue(int root, const std::string& path) override;
+    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override;
+    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override;
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
     bool DeleteFile(const std::string& path) override;
     bool PlayMusic(int count, const std::string& file) override;

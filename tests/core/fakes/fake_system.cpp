@@ -2,8 +2,8 @@
 
 namespace tavro::test {
 
-bool FakeSystem::ShutdownSystem(int mode, bool force) {
-    log_.Add("ShutdownSystem(" + std::to_string(mode) + "|" + (force ? "force" : "noforce") + ")");
+bool FakeSystem::ShutdownSystem(ShutdownMode mode, bool force) {
+    log_.Add("ShutdownSystem(" + std::to_string(static_cast<int>(mode)) + "|" + (force ? "force" : "noforce") + ")");
     return true;
 }
 
@@ -22,9 +22,11 @@ bool FakeSystem::KillProcessByName(const std::string& name) {
     return true;
 }
 
-std::optional<std::string> FakeSystem::HttpGet(const std::string& url) {
+std::optional<HttpResponse> FakeSystem::HttpGet(const std::string& url) {
     log_.Add("HttpGet(" + url + ")");
-    return httpBody;
+    if (duringFetch) duringFetch();
+    if (!httpBody) return std::nullopt;
+    return HttpResponse{*httpBody, httpArrivedMs};
 }
 
 std::int64_t FakeSystem::Ping(const std::string& host, int timeoutMs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,9 @@ public:
     explicit FakeSystem(CallLog& log) : log_(log) {}
 
     // --- set by the test
-    std::optional<std::string> httpBody;  // nothing: the fetch fails
+    std::optional<std::string> httpBody;   // nothing: the fetch fails
+    std::int64_t httpArrivedMs = 1000000;  // the page's arrival stamp, on the fake runtime's monotonic clock
+    std::function<void()> duringFetch;     // runs while the fetch waits, as other events do meanwhile
     std::int64_t pingMs = 12;
     std::int64_t cpuPercent = 37;
     std::string computerName = "BUILD-PC";
@@ -23,11 +26,11 @@ public:
     std::int64_t memoryMB = 8192;
     std::string ipAddress = "192.168.1.20";
 
-    bool ShutdownSystem(int mode, bool force) override;
+    bool ShutdownSystem(ShutdownMode mode, bool force) override;
     bool DisplayOff(Ctl window) override;
     bool MonitorOff(std::uintptr_t nativeWindow) override;
     bool KillProcessByName(const std::string& name) override;
-    std::optional<std::string> HttpGet(const std::string& url) override;
+    std::optional<HttpResponse> HttpGet(const std::string& url) override;
     std::int64_t Ping(const std::string& host, int timeoutMs) override;
     std::int64_t CpuUsage() override;
     std::string ComputerName() override;

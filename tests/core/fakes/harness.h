@@ -6,12 +6,16 @@
 
 #include <string>
 
-#include "core/handlers.h"
+#include "app/lifecycle.h"
 #include "fakes/call_log.h"
 #include "fakes/fake_runtime.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_window.h"
+#include "nettime/nettime.h"
+#include "scheduler/scheduler.h"
 #include "settings/ini.h"
+#include "settings/settings.h"
+#include "ui/clock.h"
 
 namespace tavro::test {
 

@@ -32,7 +32,8 @@
 #include "core/layout.h"
 #include "harness.h"
 #include "platform/win32/app/main_window.h"
-#include "platform/win32/app/wide.h"
+#include "platform/win32/base/wide.h"
+#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
 #include "test_server.h"
 
@@ -42,17 +43,17 @@ namespace {
 class SafeSystem final : public System {
 public:
     explicit SafeSystem(std::unique_ptr<System> real) : real_(std::move(real)) {}
-    bool ShutdownSystem(int, bool) override { return false; }
+    bool ShutdownSystem(ShutdownMode, bool) override { return false; }
     bool DisplayOff(Ctl) override { return false; }
     bool MonitorOff(std::uintptr_t) override { return false; }
     bool KillProcessByName(const std::string&) override { return false; }
     // Only pages of this machine are fetched.
-    std::optional<std::string> HttpGet(const std::string& url) override {
+    std::optional<HttpResponse> HttpGet(const std::string& url) override {
         if (url.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
         const ULONGLONG start = GetTickCount64();
-        std::optional<std::string> body = real_->HttpGet(url);
+        std::optional<HttpResponse> page = real_->HttpGet(url);
         fetchMs += static_cast<long long>(GetTickCount64() - start);
-        return body;
+        return page;
     }
     long long fetchMs = 0;
     // The echo goes to this machine whatever the settings name, except to the silent host of the bench's own
@@ -255,7 +256,7 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     // What the user sees of the echo at the end: " -1 毫秒" when the host never answered.
     if (!silentHost.empty()) std::printf("latency_caption %s\n", main.GetText(Ctl::标签21).c_str());
     std::fflush(stdout);
-    main.DestroyMainWindow(Ctl::主窗口);
+    main.RuntimePort().DestroyMainWindow(Ctl::主窗口);
     if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsFile().c_str());
     return 0;
 }
@@ -336,7 +337,8 @@ int SaveSilent(HINSTANCE instance) {
     std::printf("save_ms %.1f\n", saveMs);
     // From the closer's sight of each box to its end; the window's own count runs from the box's creation.
     std::printf("boxes_seen_open_ms %.1f\n", static_cast<double>(boxesOpenUs.load()) / 1000.0);
-    std::printf("boxes_open_ms %.1f\n", static_cast<double>(g_modal.totalUs) / 1000.0);
+    // The window is also held disabled while the page is fetched: that part is the fetch's.
+    std::printf("boxes_open_ms %.1f\n", static_cast<double>(g_modal.totalUs) / 1000.0 - system.fetchMs);
     std::printf("fetch_ms %lld\n", system.fetchMs);
     std::string shown;
     for (const std::string& t : titles) shown += (shown.empty() ? "" : "|") + t;
@@ -344,7 +346,7 @@ int SaveSilent(HINSTANCE instance) {
     std::printf("status %s\n", main.GetText(Ctl::标签时间).c_str());
     std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
     std::fflush(stdout);
-    main.DestroyMainWindow(Ctl::主窗口);
+    main.RuntimePort().DestroyMainWindow(Ctl::主窗口);
     WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsFile().c_str());
     return 0;
 }

@@ -1,14 +1,17 @@
 #include "harness.h"
 
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "core/layout.h"
-#include "platform/win32/app/wide.h"
+#include "platform/win32/base/wide.h"
+#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
+#include "platform/win32/system/tray.h"
 
 namespace tavro::test {
 namespace {
@@ -36,8 +39,8 @@ LRESULT CALLBACK CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool RecordingSystem::ShutdownSystem(int mode, bool force) {
-    Record("ShutdownSystem(" + std::to_string(mode) + "," + (force ? "force" : "no force") + ")");
+bool RecordingSystem::ShutdownSystem(ShutdownMode mode, bool force) {
+    Record("ShutdownSystem(" + std::to_string(static_cast<int>(mode)) + "," + (force ? "force" : "no force") + ")");
     return true;
 }
 bool RecordingSystem::DisplayOff(Ctl) {
@@ -52,7 +55,7 @@ bool RecordingSystem::KillProcessByName(const std::string& name) {
     Record("KillProcessByName(" + name + ")");
     return true;
 }
-std::optional<std::string> RecordingSystem::HttpGet(const std::string& url) {
+std::optional<HttpResponse> RecordingSystem::HttpGet(const std::string& url) {
     Record("HttpGet(" + url + ")");
     return std::nullopt;
 }
@@ -97,7 +100,12 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
             system_.Record("PlayMusic(" + std::to_string(count) + "," + file + ")");
             return true;
         };
-        win32::MainWindow window(system_, actions);
+        // Loud: a read or write of a destroyed control is a fault wherever it happens.
+        auto alarm = [this](Ctl c, Prop p) {
+            ++destroyedControlUses_;
+            std::fprintf(stderr, "FAULT: %s.%s used after the window was destroyed\n", ControlName(c), PropName(p));
+        };
+        win32::MainWindow window(system_, actions, alarm);
         bool ok = window.Create(GetModuleHandleW(nullptr));
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -126,6 +134,7 @@ RunningApp::~RunningApp() {
     } else {
         thread_.detach();
     }
+    EXPECT_EQ(destroyedControlUses_.load(), 0) << "controls were used after the window was destroyed";
 }
 
 void RunningApp::Call(const std::function<void(win32::MainWindow&)>& f) {

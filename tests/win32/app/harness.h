@@ -27,11 +27,11 @@ public:
         std::string title, text;
     };
 
-    bool ShutdownSystem(int mode, bool force) override;
+    bool ShutdownSystem(ShutdownMode mode, bool force) override;
     bool DisplayOff(Ctl) override;
     bool MonitorOff(std::uintptr_t) override;
     bool KillProcessByName(const std::string& name) override;
-    std::optional<std::string> HttpGet(const std::string& url) override;
+    std::optional<HttpResponse> HttpGet(const std::string& url) override;
     std::int64_t Ping(const std::string&, int) override { return 12; }
     std::int64_t CpuUsage() override { return 37; }
     std::string ComputerName() override { return "TESTPC"; }
@@ -104,6 +104,10 @@ public:
     bool Ended() const { return ended_; }
     bool WaitEnded(int timeoutMs = 5000);
 
+    // Reads and writes of controls after the window was destroyed: the program must never make one. Every test
+    // fails on its own when one happens (see the destructor).
+    int DestroyedControlUses() const { return destroyedControlUses_; }
+
 private:
     RecordingSystem& system_;
     TestClock& clock_;
@@ -112,6 +116,7 @@ private:
     std::condition_variable ready_;
     bool created_ = false;
     std::atomic<bool> ended_{false};
+    std::atomic<int> destroyedControlUses_{0};
     HWND hwnd_ = nullptr;
     std::vector<HWND> controls_;
     win32::MainWindow* window_ = nullptr;

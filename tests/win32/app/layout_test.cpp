@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/win32/app/wide.h"
+#include "platform/win32/base/wide.h"
 
 namespace tavro::test {
 namespace {
@@ -199,7 +199,7 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& bg
 TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
     app->Tick(Ctl::时钟当前时间);
     ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::标签时间).empty(); }));
-    app->Call([](win32::MainWindow& w) { w.ProcessPendingEvents(); });
+    app->Call([](win32::MainWindow& w) { w.RuntimePort().ProcessPendingEvents(); });
     RECT r;
     GetWindowRect(app->Handle(), &r);
     int width = r.right - r.left, height = r.bottom - r.top;

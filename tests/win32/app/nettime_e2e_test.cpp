@@ -23,7 +23,7 @@ namespace {
 // The real fetch and echo, for this machine only; every power, display and process action is still only recorded.
 class LoopbackNetworkSystem final : public RecordingSystem {
 public:
-    std::optional<std::string> HttpGet(const std::string& url) override {
+    std::optional<HttpResponse> HttpGet(const std::string& url) override {
         Record("HttpGet(" + url + ")");
         if (url.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
         return real_->HttpGet(url);
@@ -188,6 +188,67 @@ TEST_F(NetworkTimeEndToEnd, PageTimeIsShownThenSetAndOnlyATimeNearNowIsAccepted)
     EXPECT_EQ(Count("HttpGet(http://127.0.0.1:" + std::to_string(server.port()) + "/stime.asp)"), 2u);
 }
 
+// Something holds the window's thread for 2 s while the page arrives (here a box of the test's own; before the gate,
+// a notice, the file dialog or a second Save did): the time set is still the time it is, which Wine checks to
+// within half a second.
+TEST_F(NetworkTimeEndToEnd, AWindowThreadHeldWhileThePageArrivesDoesNotMoveTheTimeSet) {
+    std::mutex servedMutex;
+    SYSTEMTIME served{};
+    std::atomic<bool> requested{false}, sent{false};
+    server.SetPage("/stime.asp", [&] {
+        requested = true;
+        Sleep(500);  // the hold below begins first
+        std::lock_guard<std::mutex> lock(servedMutex);
+        served = AtWholeSecond();
+        sent = true;
+        return TimePage(served);
+    });
+    RunningApp& w = Start();
+    StopLiveClock();
+    Save();
+    ASSERT_TRUE(WaitUntil([&] { return requested.load(); }));
+    w.PostCall([](win32::MainWindow&) { MessageBoxW(nullptr, L"held", L"held", MB_OK); });
+    HWND hold = WaitForWindow(L"#32770", "held");
+    ASSERT_NE(hold, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return sent.load(); }));
+    Sleep(2000);  // the page is in; the window's thread is not free to take it
+    ASSERT_TRUE(PressOk(hold));
+
+    HWND box = WaitForWindow(L"#32770", "同步时间结束", 15000);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PressOk(box));
+    EXPECT_TRUE(WaitUntil([&] { return Count("SetSystemClock") == 1; }));
+    HWND refused = WaitForWindow(L"#32770", "网络校时：", 1000);
+    EXPECT_EQ(refused, nullptr) << "the clock was refused: set late";
+    if (refused) PressOk(refused);
+    EXPECT_EQ(Colour(), kGreen);
+}
+
+// While the page is fetched the window takes no input: a second Save does not start inside the first.
+TEST_F(NetworkTimeEndToEnd, ASecondSaveDuringTheFetchStartsNothing) {
+    server.SetPage("/stime.asp", [] {
+        Sleep(1500);
+        return std::string("no time here");
+    });
+    RunningApp& w = Start();
+    Save();
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests() == 1; }));
+    EXPECT_FALSE(IsWindowEnabled(w.Handle())) << "input held back while the fetch waits";
+    w.Click(Ctl::按钮保存);
+    std::atomic<bool> handled{false};
+    w.PostCall([&](win32::MainWindow&) { handled = true; });
+    ASSERT_TRUE(WaitUntil([&] { return handled.load(); }));
+
+    HWND box = WaitForWindow(L"#32770", "网络校时：", 15000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WaitForWindow(L"#32770", "提示", 0), nullptr) << "a second Save confirmed itself";
+    ASSERT_TRUE(PressOk(box));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(w.Handle()) != FALSE; }));
+    EXPECT_EQ(WaitForWindow(L"#32770", "提示", 1000), nullptr) << "the second Save ran afterwards";
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(Count("HttpGet(http://127.0.0.1:" + std::to_string(server.port()) + "/stime.asp)"), 1u);
+}
+
 TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFetchWaits) {
     // A server that takes the request and never answers: the fetch waits out its deadline.
     server.Alias("/stime.asp", "/silent");
@@ -221,7 +282,7 @@ TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFe
     // A closed port fails at once, the same way.
     const std::string closedPort = std::to_string(ClosedPort());
     w.Call([&](win32::MainWindow& m) {
-        m.WriteIniValue(SettingsPath(), "config", "timehost", "127.0.0.1:" + closedPort);
+        m.RuntimePort().WriteIniValue(SettingsPath(), "config", "timehost", "127.0.0.1:" + closedPort);
     });
     Save();
     box = WaitForWindow(L"#32770", "网络校时：", 15000);

@@ -5,12 +5,15 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/layout.h"
 #include "harness.h"
-#include "platform/win32/app/wide.h"
+#include "platform/win32/base/wide.h"
 #include "platform/win32/system/services.h"
+#include "platform/win32/system/tray.h"
+#include "settings/ini.h"
 
 namespace tavro::test {
 namespace {
@@ -85,15 +88,19 @@ TEST_F(MainWindowTest, FirstStartWritesTheTimeKeysAndTheClockRuns) {
         << w.Text(Ctl::标签时间);
     EXPECT_TRUE(system.Actions().empty()) << "start-up must carry out nothing";
 
-    // ProcessPendingEvents handles what is queued before it returns.
-    std::string caption;
+    // ProcessPendingEvents lets the queued tick run before it returns, and leaves a queued click for later.
+    std::string caption, minute;
     w.Call([&](win32::MainWindow& m) {
         clock.Set(At(2026, 12, 14, 0, 0, 2));
         PostMessageW(m.Handle(), WM_TIMER, win32::TimerId(Ctl::时钟当前时间), 0);
-        m.ProcessPendingEvents();
+        w.Click(Ctl::按钮3);  // "默认": the current minute into the boxes
+        m.RuntimePort().ProcessPendingEvents();
         caption = m.GetText(Ctl::标签时间);
+        minute = m.GetText(Ctl::编辑框日);
     });
     EXPECT_EQ(caption, "2026-12-14 00:00:02  星期一");
+    EXPECT_EQ(minute, "13") << "the click ran in the middle of the caller";
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框日) == "14"; })) << "the click runs once the caller is done";
 }
 
 TEST_F(MainWindowTest, DefaultThenSaveFiresAtTheNextTickOnceAndStoresEverything) {
@@ -167,6 +174,107 @@ TEST_F(MainWindowTest, CloseWithoutMinimiseEndsTheProgram) {
     RunningApp& w = Start();
     w.Close();
     EXPECT_TRUE(w.WaitEnded());
+}
+
+// The user saves a new path, and while the confirmation is open something asks the program to go away.
+class EventsDuringSave : public MainWindowTest {
+protected:
+    static constexpr char kBefore[] =
+        "[config]\r\nyears=2027\r\nmonth=1\r\nday=2\r\nhour=3\r\nmin=4\r\npath=C:\\a.exe\r\nzxh=0\r\n"
+        "tongbu=0\r\nTishi=0\r\nrun=1\r\nGuanji=0\r\nreboot=1\r\nZhuxiao=0\r\nDaiji=0\r\nXianshiqi=0\r\nJs=0\r\n";
+
+    // Starts over the file above with the autostart value in place, types a new path and target minute and
+    // presses Save; returns the open confirmation.
+    HWND SaveAndHoldTheConfirmation() {
+        WriteBytes(SettingsPath(), kBefore);
+        HKEY key;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const std::wstring value = Autostart();
+            RegSetValueExW(key, L"tavro", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+            RegCloseKey(key);
+        }
+        RunningApp& w = Start();
+        EXPECT_EQ(w.Text(Ctl::编辑框1), "C:\\a.exe");
+        EXPECT_EQ(w.Get(Ctl::选择框4, Prop::Ticked), 1);
+        w.Set(Ctl::编辑框1, Prop::Text, std::string("C:\\b.exe"));
+        w.Set(Ctl::编辑框分, Prop::Text, std::string("5"));
+        w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
+        w.Click(Ctl::按钮保存);
+        return WaitForWindow(L"#32770", "提示");
+    }
+    std::wstring Autostart() { return L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\""; }
+    std::string Key(const char* key) { return ReadIniValueFromFile(SettingsPath(), "config", key); }
+};
+
+TEST_F(EventsDuringSave, CloseAndExitWaitForSaveAndLoseNothing) {
+    struct Row {
+        const char* name;
+        std::function<void(RunningApp&)> event;
+    };
+    const Row rows[] = {
+        {"close request", [](RunningApp& w) { w.Close(); }},
+        {"退出 from the tray menu", [](RunningApp& w) { w.Menu(Ctl::菜单退出); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        HWND box = SaveAndHoldTheConfirmation();
+        ASSERT_NE(box, nullptr);
+        r.event(*app);
+        // Whatever it asked for waits: the box stays, the program runs on.
+        std::atomic<bool> handled{false};
+        app->PostCall([&](win32::MainWindow&) { handled = true; });
+        ASSERT_TRUE(WaitUntil([&] { return handled.load(); }));
+        EXPECT_TRUE(IsWindow(box));
+        EXPECT_FALSE(app->Ended());
+
+        ASSERT_TRUE(PressOk(box));
+        EXPECT_TRUE(app->WaitEnded()) << "carried out once Save was done";
+        EXPECT_EQ(Key("path"), "C:\\b.exe");
+        EXPECT_EQ(Key("min"), "5");
+        EXPECT_EQ(Key("run"), "1");
+        EXPECT_EQ(Key("Guanji"), "1");
+        EXPECT_EQ(Key("reboot"), "0");
+        EXPECT_EQ(AutostartValue().value_or(L"(absent)"), Autostart());
+        EXPECT_EQ(app->DestroyedControlUses(), 0);
+        app.reset();
+        ResetMachineState();
+    }
+}
+
+TEST_F(EventsDuringSave, EndOfTheSessionEndsAtOnceAndKeepsWhatSaveHadWritten) {
+    HWND box = SaveAndHoldTheConfirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(SendMessageW(app->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    SendMessageW(app->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(app->WaitEnded());
+    EXPECT_FALSE(IsWindow(box));
+
+    // The target had been written before the box; nothing after it, from a window being torn down.
+    EXPECT_EQ(Key("min"), "5");
+    EXPECT_EQ(Key("path"), "C:\\a.exe");
+    EXPECT_EQ(Key("run"), "1");
+    EXPECT_EQ(Key("reboot"), "1");
+    EXPECT_EQ(AutostartValue().value_or(L"(absent)"), Autostart());
+    EXPECT_EQ(app->DestroyedControlUses(), 0);
+}
+
+TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward) {
+    HWND box = SaveAndHoldTheConfirmation();
+    ASSERT_NE(box, nullptr);
+    RunningApp& w = *app;
+    w.Click(Ctl::按钮3);  // "默认" would put the current minute into the boxes
+    PostMessageW(w.Handle(), win32::kTrayCallbackMessage, 0, MAKELPARAM(NIN_SELECT, win32::kTrayIconId));
+    std::atomic<bool> handled{false};
+    w.PostCall([&](win32::MainWindow&) { handled = true; });
+    ASSERT_TRUE(WaitUntil([&] { return handled.load(); }));
+    EXPECT_EQ(WaitForWindow(L"#32768", "", 300), nullptr) << "no tray menu while Save waits";
+    EXPECT_TRUE(IsWindow(box));
+    ASSERT_TRUE(PressOk(box));
+    Drain();
+    EXPECT_EQ(w.Text(Ctl::编辑框分), "5") << "the click was refused, not held back";
+    EXPECT_EQ(w.Text(Ctl::编辑框时), "3");
 }
 
 std::vector<std::string> MenuItems(HWND menuWindow) {

@@ -79,9 +79,9 @@ TEST(HttpGet, ResponsesOfAnyBytesEndQuietly) {
 TEST(HttpGet, TheTimePageArrivesWholeForTheParser) {
     TestServer server;
     auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
-    const std::optional<std::string> page = system->HttpGet(server.Url("/stime.asp"));
+    const std::optional<tavro::HttpResponse> page = system->HttpGet(server.Url("/stime.asp"));
     ASSERT_TRUE(page);
-    const std::optional<std::string> time = tavro::ParseTimePage(*page);
+    const std::optional<std::string> time = tavro::ParseTimePage(page->body);
     ASSERT_TRUE(time);
     EXPECT_EQ(tavro::GbkToUtf8(*time), "2026年12月13日9时05分07秒");
 }
@@ -179,6 +179,11 @@ void CALLBACK QuitTick(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     PostQuitMessage(7);
 }
+// Something on the window's thread that holds it for 1.5 s, as a box the user leaves open does.
+void CALLBACK HoldTick(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    Sleep(1500);
+}
 }  // namespace
 
 TEST(HttpGetOnWindowThread, SilentHostKeepsMessagesFlowing) {
@@ -200,12 +205,31 @@ TEST(HttpGetOnWindowThread, SilentHostKeepsMessagesFlowing) {
                 g_longestGapMs);
 }
 
-TEST(HttpGetOnWindowThread, QuitDuringTheWaitIsKept) {
+// A loop that is ending does not wait for the page: the quit is kept for it and the fetch is left behind.
+TEST(HttpGetOnWindowThread, QuitDuringTheWaitIsKeptAndEndsTheWait) {
     TestServer server;
     auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
     ASSERT_NE(SetTimer(nullptr, 0, 50, QuitTick), 0u);
-    EXPECT_EQ(system->HttpGet(server.Url("/delay-1s")), "late");
+    const auto start = Clock::now();
+    EXPECT_FALSE(system->HttpGet(server.Url("/delay-1s")));
+    EXPECT_LT(SecondsSince(start), 0.8);
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+// The page is stamped the moment it arrives, on the worker, not when the window's thread gets round to it.
+TEST(HttpGetOnWindowThread, ThePageIsStampedWhenItArrivesNotWhenTheThreadIsFree) {
+    TestServer server;
+    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    const std::int64_t asked = tavro::win32::Win32MonotonicMs();
+    // The page comes after 1 s; the thread is held from 0.5 s to 2 s.
+    ASSERT_NE(SetTimer(nullptr, 0, 500, HoldTick), 0u);
+    const std::optional<tavro::HttpResponse> page = system->HttpGet(server.Url("/delay-1s"));
+    const std::int64_t returned = tavro::win32::Win32MonotonicMs();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, "late");
+    EXPECT_GE(page->arrivedMs - asked, 900);
+    EXPECT_LT(page->arrivedMs - asked, 1500) << "stamped when the thread was free again";
+    EXPECT_GE(returned - page->arrivedMs, 400);
 }

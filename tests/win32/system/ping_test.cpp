@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/win32/system/resolve.h"
 #include "platform/win32/system/services.h"
 
 using tavro::win32::sys::PingMonitor;
@@ -97,4 +102,48 @@ TEST(Ping, ThroughTheSystemPortItReturnsAtOnce) {
     const auto start = Clock::now();
     for (int i = 0; i < 20; ++i) system->Ping("127.0.0.1", 2000);
     EXPECT_LT(MsSince(start), 200);
+}
+
+// A name whose lookup hangs: the echo asks every second, and each ask gives up at its own deadline, but only one
+// lookup thread is ever left waiting on the name.
+TEST(NameLookup, AtMostOneLookupIsInFlight) {
+    namespace sys = tavro::win32::sys;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    sys::ReplaceNameLookup([&](const std::wstring& name, int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return release; });
+        sys::Address a;
+        a.storage.ss_family = AF_INET;
+        reinterpret_cast<sockaddr_in*>(&a.storage)->sin_addr.s_addr =
+            htonl(name == L"later.test" ? 0x7f000002 : 0x7f000001);
+        a.length = sizeof(sockaddr_in);
+        return std::vector<sys::Address>{a};
+    });
+    const std::uint64_t before = sys::NameLookupsStarted();
+    auto soon = [] { return sys::Clock::now() + std::chrono::milliseconds(30); };
+
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(sys::ResolveBefore("hangs.test", 80, AF_INET, soon()).empty());
+    EXPECT_TRUE(sys::ResolveBefore("other.test", 80, AF_INET, soon()).empty()) << "another name waits its turn";
+    EXPECT_EQ(sys::NameLookupsStarted() - before, 1u);
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    // The hanging one ends; the next name gets a lookup of its own, with the port filled in.
+    std::vector<sys::Address> found;
+    const auto giveUp = Clock::now() + std::chrono::seconds(5);
+    while (found.empty() && Clock::now() < giveUp) {
+        found = sys::ResolveBefore("later.test", 8080, AF_INET, sys::Clock::now() + std::chrono::seconds(2));
+        if (found.empty()) Sleep(10);  // until the hanging lookup has finished
+    }
+    ASSERT_EQ(found.size(), 1u);
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&found[0].storage);
+    EXPECT_EQ(ntohl(in->sin_addr.s_addr), 0x7f000002u);
+    EXPECT_EQ(ntohs(in->sin_port), 8080);
+    EXPECT_EQ(sys::NameLookupsStarted() - before, 2u);
+    sys::ReplaceNameLookup(nullptr);
 }

@@ -52,6 +52,7 @@ TEST(Power, ModesMapToTheirCallsAfterThePrivilege) {
         {4, true, {"privilege shutdown", "suspend 010"}},
         {1, false, {"privilege shutdown", "exit " + std::to_string(EWX_POWEROFF)}},
         {4, false, {"privilege shutdown", "suspend 000"}},
+        // Out of the modes' range: nothing beyond the privilege.
         {0, true, {"privilege shutdown"}},
         {5, true, {"privilege shutdown"}},
     };
@@ -59,7 +60,7 @@ TEST(Power, ModesMapToTheirCallsAfterThePrivilege) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         g_calls.clear();
-        const bool issued = system->ShutdownSystem(c.mode, c.force);
+        const bool issued = system->ShutdownSystem(static_cast<tavro::ShutdownMode>(c.mode), c.force);
         EXPECT_EQ(g_calls, c.calls);
         EXPECT_EQ(issued, c.calls.size() == 2);
     }

@@ -14,9 +14,10 @@
 #include <sstream>
 #include <string>
 
+#include "platform/win32/base/wide.h"
 #include "platform/win32/system/music.h"
 #include "platform/win32/system/services.h"
-#include "platform/win32/system/wide.h"
+#include "platform/win32/system/tray.h"
 
 using namespace tavro::win32;
 using Clock = std::chrono::steady_clock;
@@ -92,7 +93,7 @@ void PumpFor(int ms) {
 }
 
 std::string Utf8(const std::wstring& w) {
-    return sys::Narrow(w);
+    return tavro::win32::Narrow(w);
 }
 
 }  // namespace

@@ -5,39 +5,16 @@
 
 #include "core/files.h"
 #include "core/replace_temp.h"
+#include "platform/win32/base/handle.h"
+#include "platform/win32/base/wide.h"
 
 namespace tavro {
 
+using win32::Narrow;
+using win32::OwnedHandle;
+using win32::Widen;
+
 namespace {
-
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
-}
-
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (valid()) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    bool Close() {
-        const HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(h) != 0;
-    }
-
-private:
-    HANDLE h_;
-};
 
 bool WriteAll(HANDLE h, const std::string& bytes) {
     std::size_t done = 0;
@@ -59,8 +36,8 @@ std::string ReplacementTempPath(const std::string& path) {
 std::optional<std::string> ReadFileBytes(const std::string& path) {
     const std::wstring wide = Widen(path);
     if (wide.empty()) return std::nullopt;
-    Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return std::nullopt;
     std::string bytes;
     char buffer[65536];
@@ -80,10 +57,12 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     const std::wstring temp = Widen(ReplacementTempPath(path));
     if (target.empty() || temp.empty()) return false;
     {
-        Handle file(
+        OwnedHandle file(
             CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return false;
-        if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get()) || !file.Close()) {
+        const bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+        // Closed before anything else: a file still open cannot be deleted, and a full disk would leave it behind.
+        if (!file.Reset() || !written) {
             DeleteFileW(temp.c_str());
             return false;
         }
@@ -93,6 +72,35 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Whether a process of this id may still be writing. One that cannot be opened for lack of rights is running.
+bool ProcessRunning(DWORD id) {
+    OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process.valid()) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
+}
+
+}  // namespace
+
+void RemoveInterruptedReplacements(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    const std::size_t slash = wide.find_last_of(L"\\/");
+    const std::wstring dir = slash == std::wstring::npos ? std::wstring() : wide.substr(0, slash + 1);
+    const std::string base = Narrow(slash == std::wstring::npos ? wide : wide.substr(slash + 1));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((wide + L".~tmp*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::optional<unsigned long> owner = ReplacementTempOwner(Narrow(found.cFileName), base);
+        if (!owner || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        const DWORD id = static_cast<DWORD>(*owner);
+        if (id == GetCurrentProcessId() || !ProcessRunning(id)) DeleteFileW((dir + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 bool PathIsFile(const std::string& path) {

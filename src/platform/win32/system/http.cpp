@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/win32/base/handle.h"
 #include "platform/win32/system/resolve.h"
+#include "platform/win32/system/winsock.h"
 
 namespace tavro::win32::sys {
 
@@ -46,20 +48,6 @@ bool ParseDecimal(const std::string& s, unsigned long long limit, unsigned long 
     out = v;
     return true;
 }
-
-class Socket {
-public:
-    explicit Socket(SOCKET s) : s_(s) {}
-    ~Socket() {
-        if (s_ != INVALID_SOCKET) closesocket(s_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    SOCKET get() const { return s_; }
-
-private:
-    SOCKET s_;
-};
 
 enum class Wait { Ready, TimedOut, Error };
 
@@ -310,8 +298,7 @@ std::optional<std::string> HttpFetch(const std::string& url, int deadlineMs, std
     const std::optional<HttpUrl> parsed = ParseHttpUrl(url);
     if (!parsed) return std::nullopt;
 
-    WinsockSession winsock;
-    if (!winsock.ok()) return std::nullopt;
+    if (!EnsureWinsock()) return std::nullopt;
     const std::vector<Address> addresses = ResolveBefore(parsed->host, parsed->port, AF_UNSPEC, deadline);
     SOCKET connected = INVALID_SOCKET;
     for (const Address& a : addresses) {
@@ -319,7 +306,7 @@ std::optional<std::string> HttpFetch(const std::string& url, int deadlineMs, std
         if (connected != INVALID_SOCKET) break;
     }
     if (connected == INVALID_SOCKET) return std::nullopt;
-    Socket socket(connected);
+    const OwnedSocket socket(connected);
 
     const std::string request = "GET " + parsed->path + " HTTP/1.1\r\nHost: " + parsed->hostHeader +
                                 "\r\nAccept: */*\r\nUser-Agent: tavro\r\nConnection: close\r\n\r\n";

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/win32/system/wide.h"
+#include "platform/win32/base/wide.h"
 
 namespace tavro::win32::sys {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "platform/win32/system/resolve.h"
+#include "platform/win32/system/winsock.h"
 
 namespace tavro::win32::sys {
 
 std::int64_t EchoOnce(const std::string& host, int timeoutMs) {
     if (timeoutMs <= 0) return -1;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    WinsockSession winsock;
-    if (!winsock.ok()) return -1;
+    if (!EnsureWinsock()) return -1;
     const std::vector<Address> addresses = ResolveBefore(host, 0, AF_INET, deadline);
     if (addresses.empty()) return -1;
     const auto* target = reinterpret_cast<const sockaddr_in*>(&addresses.front().storage);
@@ -41,7 +41,14 @@ std::int64_t EchoOnce(const std::string& host, int timeoutMs) {
     return result;
 }
 
-PingMonitor::PingMonitor() : worker_([this] { Run(); }) {}
+PingMonitor::PingMonitor()
+    : worker_([this] {
+          // Nothing may leave a thread's entry; without the monitor the latency stays at no answer.
+          try {
+              Run();
+          } catch (...) {
+          }
+      }) {}
 
 PingMonitor::~PingMonitor() {
     {
@@ -84,7 +91,13 @@ void PingMonitor::Run() {
         const int timeoutMs = timeoutMs_;
         lock.unlock();
         const auto start = Clock::now();
-        const std::int64_t result = EchoOnce(host, timeoutMs);
+        std::int64_t result = -1;
+        // Nothing may leave a thread's entry: an exception here would end the whole program.
+        try {
+            result = EchoOnce(host, timeoutMs);
+        } catch (...) {
+            result = -1;
+        }
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         lock.lock();
         latest_ = result;

@@ -5,7 +5,7 @@
 #include <tlhelp32.h>
 // clang-format on
 
-#include "platform/win32/system/wide.h"
+#include "platform/win32/base/wide.h"
 
 namespace tavro::win32::sys {
 

@@ -2,12 +2,44 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/win32/base/handle.h"
 
 namespace tavro::win32::sys {
 
-// Runs `work` on a worker thread and, meanwhile, keeps dispatching this thread's messages (timers, paints, input),
-// the way a modal message box does. Returns when the work has ended. A WM_QUIT that arrives meanwhile is posted
-// again afterwards, so the caller's own loop still sees it.
-void RunWhilePumping(const std::function<void()>& work);
+// Handles this thread's messages until `done` is signalled, the way a modal message box does. False when a WM_QUIT
+// came first: it is posted again, so that the caller's own loop still sees it.
+bool PumpUntil(HANDLE done);
+
+// Runs `work` on a worker thread while this thread keeps handling its messages. Returns the work's result, or
+// nothing when a WM_QUIT came first or the work threw: a loop that is ending must not wait for the work, which is
+// left to finish by itself and whose result is dropped.
+template <typename T>
+std::optional<T> RunWhilePumping(std::function<T()> work) {
+    struct Shared {
+        std::optional<T> result;
+        OwnedHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    };
+    auto shared = std::make_shared<Shared>();
+    if (!shared->done) return std::nullopt;
+    try {
+        std::thread([shared, work = std::move(work)] {
+            // Nothing may leave a thread's entry: an exception here would end the whole program.
+            try {
+                shared->result = work();
+            } catch (...) {
+                shared->result.reset();
+            }
+            SetEvent(shared->done.get());
+        }).detach();
+    } catch (...) {
+        return std::nullopt;  // no thread to be had
+    }
+    if (!PumpUntil(shared->done.get())) return std::nullopt;
+    return std::move(shared->result);
+}
 
 }  // namespace tavro::win32::sys

@@ -1,5 +1,6 @@
 #include "platform/win32/system/resolve.h"
 
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -7,7 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/win32/system/wide.h"
+#include "platform/win32/base/wide.h"
+#include "platform/win32/system/winsock.h"
 
 namespace tavro::win32::sys {
 
@@ -18,13 +20,48 @@ int MsLeft(Clock::time_point deadline) {
 
 namespace {
 
-// Shared between the caller and the resolving thread, which may outlive the caller's wait.
+// Shared between the callers and the resolving thread, which may outlive every caller's wait.
 struct Lookup {
+    std::wstring name;
+    int family = AF_UNSPEC;
     std::mutex mutex;
     std::condition_variable doneSignal;
     bool done = false;
     std::vector<Address> result;
+
+    bool Done() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done;
+    }
 };
+
+std::mutex g_lookupMutex;
+std::shared_ptr<Lookup> g_inFlight;
+NameLookup g_replacement;
+std::atomic<std::uint64_t> g_lookupsStarted{0};
+
+std::vector<Address> FromAddrInfo(const ADDRINFOW* list, unsigned short port);
+
+std::vector<Address> SystemLookup(const std::wstring& name, int family) {
+    std::vector<Address> found;
+    if (!EnsureWinsock()) return found;
+    ADDRINFOW hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    ADDRINFOW* list = nullptr;
+    if (GetAddrInfoW(name.c_str(), nullptr, &hints, &list) == 0) {
+        found = FromAddrInfo(list, 0);
+        FreeAddrInfoW(list);
+    }
+    return found;
+}
+
+void SetPort(Address& a, unsigned short port) {
+    if (a.storage.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in*>(&a.storage)->sin_port = htons(port);
+    else
+        reinterpret_cast<sockaddr_in6*>(&a.storage)->sin6_port = htons(port);
+}
 
 std::vector<Address> FromAddrInfo(const ADDRINFOW* list, unsigned short port) {
     std::vector<Address> out;
@@ -34,10 +71,7 @@ std::vector<Address> FromAddrInfo(const ADDRINFOW* list, unsigned short port) {
         Address a;
         std::memcpy(&a.storage, ai->ai_addr, ai->ai_addrlen);
         a.length = static_cast<int>(ai->ai_addrlen);
-        if (ai->ai_family == AF_INET)
-            reinterpret_cast<sockaddr_in*>(&a.storage)->sin_port = htons(port);
-        else
-            reinterpret_cast<sockaddr_in6*>(&a.storage)->sin6_port = htons(port);
+        SetPort(a, port);
         out.push_back(a);
     }
     return out;
@@ -74,32 +108,57 @@ std::vector<Address> ResolveBefore(const std::string& host, unsigned short port,
     for (unsigned char c : host)
         if (!(std::isalnum(c) || c == '-' || c == '.' || c == '_')) return {};
 
-    auto lookup = std::make_shared<Lookup>();
     const std::wstring name = Widen(host);
-    try {
-        std::thread([lookup, name, port, family] {
-            // Its own Winsock reference: the caller may have cleaned up long before this returns.
-            WinsockSession winsock;
-            ADDRINFOW hints{};
-            hints.ai_family = family;
-            hints.ai_socktype = SOCK_STREAM;
-            ADDRINFOW* list = nullptr;
-            std::vector<Address> found;
-            if (winsock.ok() && GetAddrInfoW(name.c_str(), nullptr, &hints, &list) == 0) {
-                found = FromAddrInfo(list, port);
-                FreeAddrInfoW(list);
+    std::shared_ptr<Lookup> lookup;
+    {
+        std::lock_guard<std::mutex> lock(g_lookupMutex);
+        if (g_inFlight && !g_inFlight->Done()) {
+            // A name that hangs keeps its one thread; nobody starts another beside it.
+            if (g_inFlight->name != name || g_inFlight->family != family) return {};
+            lookup = g_inFlight;
+        } else {
+            lookup = std::make_shared<Lookup>();
+            lookup->name = name;
+            lookup->family = family;
+            NameLookup resolve = g_replacement ? g_replacement : NameLookup(&SystemLookup);
+            try {
+                std::thread([lookup, resolve] {
+                    std::vector<Address> found;
+                    // Nothing may leave a thread's entry: an exception here would end the whole program.
+                    try {
+                        found = resolve(lookup->name, lookup->family);
+                    } catch (...) {
+                        found.clear();
+                    }
+                    std::lock_guard<std::mutex> done(lookup->mutex);
+                    lookup->result = std::move(found);
+                    lookup->done = true;
+                    lookup->doneSignal.notify_all();
+                }).detach();
+            } catch (...) {
+                return {};
             }
-            std::lock_guard<std::mutex> lock(lookup->mutex);
-            lookup->result = std::move(found);
-            lookup->done = true;
-            lookup->doneSignal.notify_all();
-        }).detach();
-    } catch (...) {
-        return {};
+            ++g_lookupsStarted;
+            g_inFlight = lookup;
+        }
     }
-    std::unique_lock<std::mutex> lock(lookup->mutex);
-    if (!lookup->doneSignal.wait_until(lock, deadline, [&] { return lookup->done; })) return {};
-    return lookup->result;
+    std::vector<Address> result;
+    {
+        std::unique_lock<std::mutex> lock(lookup->mutex);
+        if (!lookup->doneSignal.wait_until(lock, deadline, [&] { return lookup->done; })) return {};
+        result = lookup->result;
+    }
+    for (Address& a : result) SetPort(a, port);
+    return result;
+}
+
+void ReplaceNameLookup(NameLookup lookup) {
+    std::lock_guard<std::mutex> lock(g_lookupMutex);
+    g_replacement = std::move(lookup);
+}
+
+std::uint64_t NameLookupsStarted() {
+    return g_lookupsStarted.load();
 }
 
 }  // namespace tavro::win32::sys

@@ -4,9 +4,9 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include "platform/win32/base/wide.h"
 #include "platform/win32/system/music.h"
 #include "platform/win32/system/privilege.h"
-#include "platform/win32/system/wide.h"
 
 namespace tavro::win32 {
 
@@ -110,7 +110,7 @@ HWND MusicWindow() {
 }  // namespace
 
 bool Win32RunProgram(const std::string& commandLine, bool wait, int showMode) {
-    const std::wstring text = sys::Widen(commandLine);
+    const std::wstring text = Widen(commandLine);
     if (text.empty()) return false;
     // A path such as C:\Program Files\Foo\foo.exe, started as a bare command line, would be tried as
     // C:\Program.exe first: a text that names a file is started as that file.
@@ -123,12 +123,12 @@ bool Win32RunProgram(const std::string& commandLine, bool wait, int showMode) {
 }
 
 bool Win32DeleteFile(const std::string& path) {
-    const std::wstring wide = sys::Widen(path);
+    const std::wstring wide = Widen(path);
     return !wide.empty() && DeleteFileW(wide.c_str()) != FALSE;
 }
 
 bool Win32PlayMusic(int count, const std::string& file) {
-    const std::wstring path = sys::Widen(file);
+    const std::wstring path = Widen(file);
     // The path goes into an MCI command between quotes; a quote inside it could end the path early.
     if (path.empty() || path.find(L'"') != std::wstring::npos || count == 0 || count < -1) return false;
     Win32StopMusic();
@@ -149,6 +149,10 @@ void Win32StopMusic() {
     g_music.open = false;
     g_music.remaining = 0;
     Mci(std::wstring(L"close ") + kMusicAlias);
+}
+
+std::int64_t Win32MonotonicMs() {
+    return static_cast<std::int64_t>(GetTickCount64());
 }
 
 bool Win32SetSystemClock(const DateTime& t) {

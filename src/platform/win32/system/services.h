@@ -12,10 +12,6 @@
 
 namespace tavro::win32 {
 
-// Identity of the tray icon, shared by the window (which adds and removes it) and the balloon service.
-constexpr UINT kTrayIconId = 1;
-constexpr UINT kTrayCallbackMessage = WM_APP + 1;
-
 // The System port on Win32. `mainWindow` gives the main window's handle once it exists (for the tray balloon and
 // turning the display off).
 std::unique_ptr<System> MakeWin32System(std::function<HWND()> mainWindow);
@@ -32,12 +28,14 @@ struct PowerCalls {
 PowerCalls RealPowerCalls();
 std::unique_ptr<System> MakeWin32System(std::function<HWND()> mainWindow, const PowerCalls& power);
 
-// Runtime operations of their own (the rest of the runtime lives with the window).
+// The runtime's operations on programs, files, audio and the clock (see runtime.h for the rest).
 bool Win32RunProgram(const std::string& commandLine, bool wait, int showMode);
 bool Win32DeleteFile(const std::string& path);
 bool Win32PlayMusic(int count, const std::string& file);
 bool Win32SetSystemClock(const DateTime& t);
 // Stops any music started by Win32PlayMusic; called when the program ends.
 void Win32StopMusic();
+// Milliseconds of a clock that never jumps; the runtime's MonotonicMs and the page's arrival stamp both read it.
+std::int64_t Win32MonotonicMs();
 
 }  // namespace tavro::win32

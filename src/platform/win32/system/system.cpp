@@ -1,8 +1,4 @@
 // The System port on Win32.
-#include "platform/win32/system/services.h"
-// After windows.h, which services.h brings in.
-#include <shellapi.h>
-
 #include <mutex>
 
 #include "platform/win32/system/http.h"
@@ -11,7 +7,8 @@
 #include "platform/win32/system/privilege.h"
 #include "platform/win32/system/process.h"
 #include "platform/win32/system/pump.h"
-#include "platform/win32/system/wide.h"
+#include "platform/win32/system/services.h"
+#include "platform/win32/system/tray.h"
 
 namespace tavro::win32 {
 
@@ -36,15 +33,6 @@ LRESULT RealSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return SendMessageW(window, message, wParam, lParam);
 }
 
-// Copies `text` into a fixed field, cut on a character boundary (never half a surrogate pair).
-template <std::size_t N>
-void CopyField(wchar_t (&field)[N], const std::wstring& text) {
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    if (n > 0 && n < text.size() && IS_HIGH_SURROGATE(text[n - 1])) --n;
-    text.copy(field, n);
-    field[n] = L'\0';
-}
-
 constexpr LPARAM kMonitorOff = 2;  // SC_MONITORPOWER: 2 turns the display off
 
 class Win32System final : public System {
@@ -52,23 +40,22 @@ public:
     Win32System(std::function<HWND()> mainWindow, const PowerCalls& power)
         : mainWindow_(std::move(mainWindow)), power_(power) {}
 
-    bool ShutdownSystem(int mode, bool force) override {
+    bool ShutdownSystem(ShutdownMode mode, bool force) override {
         // Without the privilege the request fails; ask for it whatever happens next.
         power_.enablePrivilege(SE_SHUTDOWN_NAME);
         const UINT forceFlag = force ? EWX_FORCE : 0;
         const DWORD reason = SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED;
         switch (mode) {
-            case 1:
+            case ShutdownMode::PowerOff:
                 return power_.exitWindows(EWX_POWEROFF | forceFlag, reason);
-            case 2:
+            case ShutdownMode::Restart:
                 return power_.exitWindows(EWX_REBOOT | forceFlag, reason);
-            case 3:
+            case ShutdownMode::LogOff:
                 return power_.exitWindows(EWX_LOGOFF | forceFlag, reason);
-            case 4:
+            case ShutdownMode::Standby:
                 return power_.suspend(FALSE, force ? TRUE : FALSE, FALSE);
-            default:
-                return false;
         }
+        return false;
     }
 
     bool DisplayOff(Ctl) override {
@@ -87,10 +74,16 @@ public:
 
     bool KillProcessByName(const std::string& name) override { return sys::KillProcessesNamed(name); }
 
-    std::optional<std::string> HttpGet(const std::string& url) override {
-        std::optional<std::string> body;
-        sys::RunWhilePumping([&] { body = sys::HttpFetch(url); });
-        return body;
+    std::optional<HttpResponse> HttpGet(const std::string& url) override {
+        // The window keeps painting and ticking while the worker waits for the page, which it stamps the moment the
+        // last byte is in.
+        std::optional<std::optional<HttpResponse>> page =
+            sys::RunWhilePumping<std::optional<HttpResponse>>([url]() -> std::optional<HttpResponse> {
+                std::optional<std::string> body = sys::HttpFetch(url);
+                if (!body) return std::nullopt;
+                return HttpResponse{std::move(*body), Win32MonotonicMs()};
+            });
+        return page ? std::move(*page) : std::nullopt;
     }
 
     std::int64_t Ping(const std::string& host, int timeoutMs) override { return ping_.Ping(host, timeoutMs); }
@@ -106,18 +99,7 @@ public:
 
     bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int icon,
                          int timeoutSeconds) override {
-        HWND window = mainWindow_ ? mainWindow_() : nullptr;
-        if (!window) return false;
-        NOTIFYICONDATAW data{};
-        data.cbSize = sizeof data;
-        data.hWnd = window;
-        data.uID = kTrayIconId;
-        data.uFlags = NIF_INFO;
-        CopyField(data.szInfoTitle, sys::Widen(title));
-        CopyField(data.szInfo, sys::Widen(text));
-        data.dwInfoFlags = icon == 2 ? NIIF_WARNING : icon == 3 ? NIIF_ERROR : icon == 0 ? NIIF_NONE : NIIF_INFO;
-        data.uTimeout = timeoutSeconds > 0 ? static_cast<UINT>(timeoutSeconds) * 1000u : 0u;
-        return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+        return win32::ShowTrayBalloon(mainWindow_ ? mainWindow_() : nullptr, title, text, icon, timeoutSeconds);
     }
 
 private:

@@ -1,0 +1,84 @@
+// One handler at a time. Every event of the window reaches its handler through this gate, on every platform, so that
+// a handler runs to its end as one unit even while it waits in a message box, a dialog or the page fetch, whose
+// nested message loops would otherwise let any other event run in the middle of it:
+//   - input (clicks, selections, menu choices) is refused while a handler runs, as under a modal box;
+//   - a close request and "退出" are held and carried out as soon as the outermost handler has returned;
+//   - the tray icon brings what the handler waits on to the front instead of opening the menu;
+//   - timer ticks pass, as they do under a modal box;
+//   - when the session ends, the waiting handler is abandoned at its wait, so it writes nothing more from a window
+//     that is being torn down.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "core/ports.h"
+
+namespace tavro {
+
+// Thrown out of a wait whose window went away while it waited; the gate catches it.
+struct HandlerAbandoned {};
+
+// What the gate asks of the front end beyond the three ports.
+class GateHost {
+public:
+    virtual ~GateHost() = default;
+    // The user reached for the program (its tray icon) while a handler waits: show what it waits on, the message
+    // box or dialog, or the window itself.
+    virtual void BringWaitToFront() = 0;
+    // While a handler waits on something that holds no input back by itself (the page fetch), the window takes
+    // none, as under a modal box.
+    virtual void HoldInput(bool hold) = 0;
+};
+
+class EventGate {
+public:
+    using Handler = void (*)(Context&);
+
+    EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host);
+    ~EventGate();
+    EventGate(const EventGate&) = delete;
+    EventGate& operator=(const EventGate&) = delete;
+
+    // The created event, a click, a selection or a menu choice. Refused (false) while another handler runs and
+    // once the window is gone.
+    bool Input(Handler handler);
+    // A tick of one of the three timers. Runs also in the middle of another handler's wait; a tick that comes
+    // while the same timer's previous tick is still running is dropped.
+    void Tick(Ctl timer, Handler handler);
+    // The window's close request and the menu's "退出": carried out at once when no handler runs, otherwise as soon
+    // as the outermost one has returned.
+    void CloseRequest();
+    void ExitRequest();
+    // The tray icon's event.
+    void TrayActivated();
+    // The session is ending: the window goes now, and a handler waiting meanwhile goes no further than its wait.
+    void SessionEnding();
+
+    bool Busy() const { return depth_ > 0; }
+    // The window has been destroyed through the gate: nothing reaches a handler any more.
+    bool WindowGone() const { return gone_; }
+
+private:
+    class GatedRuntime;
+    class GatedSystem;
+
+    void Run(Handler handler);
+    void CarryOutHeldEnds();
+    void AfterWait();
+
+    Window& window_;
+    Runtime& runtime_;
+    ScheduleState& state_;
+    GateHost& host_;
+    std::unique_ptr<GatedRuntime> gatedRuntime_;
+    std::unique_ptr<GatedSystem> gatedSystem_;
+
+    int depth_ = 0;
+    bool gone_ = false;
+    bool closeHeld_ = false;
+    bool exitHeld_ = false;
+    std::array<bool, 3> ticking_{};
+};
+
+}  // namespace tavro

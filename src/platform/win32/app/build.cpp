@@ -1,0 +1,266 @@
+// Building the window from the layout table: one loop creates a native control for every row, and the layout is
+// applied in layout pixels scaled to the window's DPI.
+#include "platform/win32/app/main_window.h"
+// After windows.h, which main_window.h brings in.
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+
+#include "platform/win32/app/parts.h"
+#include "platform/win32/base/wide.h"
+#include "platform/win32/res/resource.h"
+#include "platform/win32/system/control_ids.h"
+
+namespace tavro::win32 {
+namespace {
+
+// The drop-down list of a combo box, below its closed height.
+constexpr int kDropDownHeight = 120;
+
+int IconResource(Icon icon) {
+    switch (icon) {
+        case Icon::A:
+            return IDI_ICON_A;
+        case Icon::B:
+            return IDI_ICON_B;
+        case Icon::C:
+            return IDI_ICON_C;
+        case Icon::D:
+            return IDI_ICON_D;
+        case Icon::None:
+            break;
+    }
+    return 0;
+}
+
+UINT DpiOfWindow(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static auto fn = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (fn && hwnd) {
+        UINT dpi = fn(hwnd);
+        if (dpi) return dpi;
+    }
+    HDC dc = GetDC(nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// The manifest asks for per-monitor awareness; this covers programs started without it (the test builds).
+void BecomeDpiAware() {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    auto fn = reinterpret_cast<SetContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (fn) fn(reinterpret_cast<HANDLE>(-4));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+}
+
+HFONT MakeFont(const wchar_t* face, int height, bool underline) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+}  // namespace
+
+HICON MainWindow::LoadIconSized(Icon icon, int size) const {
+    const int id = IconResource(icon);
+    if (!id) return nullptr;
+    return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+bool MainWindow::RegisterClasses() {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = parts::GradientProcedure;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = parts::kGradientClass;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+    wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &MainWindow::Procedure;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = parts::kMainClass;
+    return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool MainWindow::CreateMainWindow() {
+    BecomeDpiAware();
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    const WindowSpec& spec = MainWindowSpec();
+    dpi_ = DpiOfWindow(nullptr);
+    bigIcon_.Reset(LoadIconSized(spec.icon, GetSystemMetrics(SM_CXICON)));
+    smallIcon_.Reset(LoadIconSized(spec.icon, GetSystemMetrics(SM_CXSMICON)));
+
+    // WM_NCCREATE sets hwnd_.
+    CreateWindowExW(0, parts::kMainClass, Widen(spec.title).c_str(),
+                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, Scale(spec.left), Scale(spec.top),
+                    Scale(spec.width), Scale(spec.height), nullptr, nullptr, instance_, this);
+    if (!hwnd_) return false;
+    const UINT actual = DpiOfWindow(hwnd_);
+    if (actual != dpi_) {
+        dpi_ = actual;
+        SetWindowPos(hwnd_, nullptr, Scale(spec.left), Scale(spec.top), Scale(spec.width), Scale(spec.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    return true;
+}
+
+int MainWindow::Scale(int v) const {
+    return MulDiv(v, static_cast<int>(dpi_), 96);
+}
+
+void MainWindow::MakeFonts() {
+    // The Chinese system font at 9 points, the face every Chinese Windows has; the charset steers font matching
+    // to a face that holds the Chinese glyphs where SimSun itself is missing.
+    font_.Reset(MakeFont(L"宋体", -Scale(12), false));
+    for (const ControlSpec& spec : Layout()) {
+        if (!spec.font.face) continue;
+        slots_[parts::Index(spec.name)].font.Reset(
+            MakeFont(Widen(spec.font.face).c_str(), Scale(spec.font.height), spec.font.underline));
+    }
+}
+
+void MainWindow::CreateControls() {
+    for (const ControlSpec& spec : Layout()) {
+        Slot& slot = slots_[parts::Index(spec.name)];
+        int left = spec.left;
+        int top = spec.top;
+        if (spec.parent != Ctl::主窗口) {
+            const Slot& parent = slots_[parts::Index(spec.parent)];
+            left += parent.logical.left;
+            top += parent.logical.top;
+        }
+        slot.logical = {left, top, left + spec.width, top + spec.height};
+
+        const wchar_t* cls = nullptr;
+        // See-through controls must not clip each other: several overlap, and each one's text has to show.
+        DWORD style = WS_CHILD | WS_VISIBLE | (parts::IsSeeThrough(spec.kind) ? 0 : WS_CLIPSIBLINGS);
+        DWORD exStyle = 0;
+        switch (spec.kind) {
+            case Kind::GroupBox:
+                cls = WC_BUTTONW;
+                style |= BS_GROUPBOX;
+                break;
+            case Kind::PictureBox:
+                cls = WC_STATICW;
+                style |= SS_ICON | SS_CENTERIMAGE;
+                break;
+            case Kind::Label:
+            case Kind::TransparentLabel:
+                cls = WC_STATICW;
+                // Labels laid out for one line clip a text too long for them instead of wrapping it out of sight.
+                style |= (spec.height >= 27 ? SS_LEFT : SS_LEFTNOWORDWRAP) | SS_NOPREFIX |
+                         ((spec.flags & kHandCursor) ? SS_NOTIFY : 0);
+                break;
+            case Kind::Edit:
+                cls = WC_EDITW;
+                style |= ES_LEFT | ES_AUTOHSCROLL | ((spec.flags & kDigitsOnly) ? ES_NUMBER : 0);
+                if (!(spec.flags & kNoBorder)) exStyle |= WS_EX_CLIENTEDGE;
+                break;
+            case Kind::Button:
+                cls = WC_BUTTONW;
+                style |= BS_PUSHBUTTON;
+                break;
+            case Kind::RadioButton:
+                cls = WC_BUTTONW;
+                style |= BS_AUTORADIOBUTTON;
+                break;
+            case Kind::CheckBox:
+                cls = WC_BUTTONW;
+                style |= BS_AUTOCHECKBOX;
+                break;
+            case Kind::ComboBox:
+                cls = WC_COMBOBOXW;
+                // Editable, so that it can show a text that is none of its items ("选择方式").
+                style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+                break;
+            case Kind::ProgressBar:
+                cls = parts::kGradientClass;
+                break;
+            case Kind::StatusBar:
+                cls = STATUSCLASSNAMEW;
+                style |= CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
+                break;
+            default:
+                continue;  // timers, the dialog, the tray icon and the menu have no window of their own
+        }
+        if (spec.flags & kDisabled) style |= WS_DISABLED;
+        if (spec.flags & kTabStop) style |= WS_TABSTOP;
+        // Every control but the later buttons of a radio group starts a group, which closes the radio group.
+        if (spec.kind != Kind::RadioButton || (spec.flags & kGroupStart)) style |= WS_GROUP;
+
+        std::wstring caption = spec.kind == Kind::ComboBox ? std::wstring() : Widen(spec.caption ? spec.caption : "");
+        HWND h =
+            CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.name))), instance_, nullptr);
+        slot.hwnd = h;
+        if (!h) continue;
+        if (spec.backColour != kNoColour)
+            slot.backBrush.Reset(CreateSolidBrush(static_cast<COLORREF>(spec.backColour)));
+
+        switch (spec.kind) {
+            case Kind::GroupBox:
+                SetWindowSubclass(h, GroupBoxProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+                break;
+            case Kind::RadioButton:
+            case Kind::CheckBox:
+                // Visual styles paint these captions in the theme's colour; without them the colours given show.
+                SetWindowTheme(h, L"", L"");
+                break;
+            case Kind::Edit:
+                SendMessageW(h, EM_SETLIMITTEXT, spec.maxLength > 0 ? spec.maxLength : 0, 0);
+                break;
+            case Kind::ComboBox:
+                for (const char* item : spec.items)
+                    SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+                SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                SetWindowTextW(h, Widen(spec.caption ? spec.caption : "").c_str());
+                break;
+            default:
+                break;
+        }
+        if (spec.name == Ctl::标签24) SetWindowSubclass(h, LabelProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    // The frames lie beneath what they hold, and the status bar beneath the labels that lie on it.
+    for (const ControlSpec& spec : Layout()) {
+        if (spec.kind == Kind::GroupBox || spec.kind == Kind::StatusBar) {
+            SetWindowPos(slots_[parts::Index(spec.name)].hwnd, HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void MainWindow::ApplyLayout() {
+    for (const ControlSpec& spec : Layout()) {
+        Slot& slot = slots_[parts::Index(spec.name)];
+        if (!slot.hwnd) continue;
+        const RECT& r = slot.logical;
+        int height = Scale(r.bottom - r.top);
+        if (spec.kind == Kind::ComboBox) height += Scale(kDropDownHeight);
+        MoveWindow(slot.hwnd, Scale(r.left), Scale(r.top), Scale(r.right - r.left), height, FALSE);
+        if (spec.kind == Kind::ComboBox) {
+            // The closed height follows the font; keep the box to the height it is laid out at.
+            SendMessageW(slot.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(r.bottom - r.top) - 6);
+        }
+        SendMessageW(slot.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(slot.font ? slot.font.get() : font_.get()), FALSE);
+        if (spec.kind == Kind::PictureBox) {
+            OwnedIcon icon(LoadIconSized(spec.icon, Scale(std::min(spec.width, spec.height))));
+            SendMessageW(slot.hwnd, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
+            slot.icon = std::move(icon);
+            // Setting an icon may resize the control to the icon; keep its laid-out size.
+            MoveWindow(slot.hwnd, Scale(r.left), Scale(r.top), Scale(r.right - r.left), Scale(r.bottom - r.top), FALSE);
+        }
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+}  // namespace tavro::win32

@@ -1,0 +1,121 @@
+// What the window paints itself: the gradient progress bar, the group boxes' captions, and the colours of the
+// controls that have their own.
+#include "platform/win32/app/main_window.h"
+// After windows.h, which main_window.h brings in.
+#include <commctrl.h>
+
+#include "platform/win32/app/parts.h"
+#include "platform/win32/system/control_ids.h"
+
+namespace tavro::win32 {
+
+namespace parts {
+
+// The gradient progress bar: a bar filled left to right in proportion to its position (0..100), its colour
+// running from blue to red across the full width so that a higher load shows redder.
+LRESULT CALLBACK GradientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+            LONG_PTR position = GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+            int inner = rc.right - 2;
+            int filled = static_cast<int>(inner * position / 100);
+            if (filled > 0) {
+                TRIVERTEX v[2] = {};
+                v[0].x = 1;
+                v[0].y = 1;
+                v[0].Red = 0x0000;
+                v[0].Green = 0x8800;
+                v[0].Blue = 0xff00;
+                v[1].x = 1 + inner;
+                v[1].y = rc.bottom - 1;
+                v[1].Red = 0xff00;
+                v[1].Green = 0x0000;
+                v[1].Blue = 0x0000;
+                GRADIENT_RECT r = {0, 1};
+                const OwnedRegion clip(CreateRectRgn(1, 1, 1 + filled, rc.bottom - 1));
+                SelectClipRgn(dc, clip.get());
+                GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
+                SelectClipRgn(dc, nullptr);
+            }
+            const OwnedBrush frame(CreateSolidBrush(RGB(0, 128, 0)));
+            FrameRect(dc, &rc, frame.get());
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace parts
+
+LRESULT MainWindow::ColourControl(HDC dc, HWND child, bool edit) {
+    Slot* slot = SlotOf(child);
+    if (!slot) return 0;
+    if (slot->textColour != kNoColour) SetTextColor(dc, static_cast<COLORREF>(slot->textColour));
+    if (slot->backBrush) {
+        SetBkColor(dc, static_cast<COLORREF>(slot->backColour));
+        return reinterpret_cast<LRESULT>(slot->backBrush.get());
+    }
+    if (edit) {
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    const Kind kind = SpecOf(ControlOfId(GetDlgCtrlID(child))).kind;
+    if (parts::IsSeeThrough(kind)) {
+        // What lies beneath (the window, a frame, the status bar strip) shows through, and overlapping controls all
+        // show their text.
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// Group boxes paint their own caption, in its given colour: not every button implementation asks the parent for
+// the caption colour of a group box.
+LRESULT CALLBACK MainWindow::GroupBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                               DWORD_PTR self) {
+    if (message == WM_PAINT) {
+        auto* me = reinterpret_cast<MainWindow*>(self);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm;
+        GetTextMetricsW(dc, &tm);
+        RECT frame = rc;
+        frame.top += tm.tmHeight / 2;
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        std::wstring caption = parts::WindowText(hwnd);
+        if (!caption.empty()) {
+            SIZE size;
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+            RECT text = {me->Scale(6), 0, me->Scale(6) + size.cx + me->Scale(4), tm.tmHeight};
+            FillRect(dc, &text, GetSysColorBrush(COLOR_BTNFACE));
+            const Slot* slot = me->SlotOf(hwnd);
+            COLORREF colour = slot && slot->textColour != kNoColour ? static_cast<COLORREF>(slot->textColour)
+                                                                    : GetSysColor(COLOR_WINDOWTEXT);
+            SetTextColor(dc, IsWindowEnabled(hwnd) ? colour : GetSysColor(COLOR_GRAYTEXT));
+            SetBkMode(dc, TRANSPARENT);
+            DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                      DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        SelectObject(dc, old);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, GroupBoxProcedure, id);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace tavro::win32

@@ -1,0 +1,35 @@
+// What the window's files share among themselves and nobody else needs.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "core/layout.h"
+
+namespace tavro::win32::parts {
+
+constexpr wchar_t kMainClass[] = L"TavroMainWindow";
+constexpr wchar_t kGradientClass[] = L"TavroGradientBar";
+
+inline std::size_t Index(Ctl c) {
+    return static_cast<std::size_t>(c);
+}
+
+inline bool IsLabel(Kind k) {
+    return k == Kind::Label || k == Kind::TransparentLabel;
+}
+
+// Controls that draw no background of their own, so that what lies beneath and overlapping neighbours show
+// through: labels, and the radio buttons, each of which reaches over the next one's circle.
+inline bool IsSeeThrough(Kind k) {
+    return IsLabel(k) || k == Kind::RadioButton;
+}
+
+std::wstring WindowText(HWND h);
+
+// paint.cpp: the window procedure of the gradient progress bar.
+LRESULT CALLBACK GradientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace tavro::win32::parts

@@ -1,0 +1,65 @@
+// The Runtime port on Win32: the settings file, the clock, message boxes, the registry, programs and files, the
+// open-file dialog and the tray menu. The window-bound operations act on the window attached to it.
+#pragma once
+
+#include <windows.h>
+#undef DeleteFile
+
+#include <functional>
+#include <string>
+
+#include "core/ports.h"
+
+namespace tavro::win32 {
+
+// The runtime operations that act on the computer itself. The program leaves them empty and gets the system's own
+// and the local clock; a test build puts recorders and a settable clock in their place.
+struct RuntimeActions {
+    std::function<DateTime()> now;
+    std::function<bool(const DateTime&)> setClock;
+    std::function<bool(const std::string&, bool, int)> runProgram;
+    std::function<bool(const std::string&)> deleteFile;
+    std::function<bool(int, const std::string&)> playMusic;
+};
+
+class Win32Runtime final : public Runtime {
+public:
+    explicit Win32Runtime(RuntimeActions actions = {});
+
+    // The window that owns message boxes, the dialog and the menu, and whose 通用对话框1 gets the chosen file.
+    void Attach(Window& window, std::function<HWND()> mainWindow);
+
+    std::string ProgramDirectory() override;
+    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
+                                           const std::vector<std::string>& keys) override;
+    bool WriteIniValues(const std::string& file, const std::string& section,
+                        const std::vector<IniEntry>& entries) override;
+    void RemoveInterruptedWrites(const std::string& file) override;
+    bool FileExists(const std::string& path) override;
+    DateTime Now() override;
+    std::int64_t MonotonicMs() override;
+    bool SetSystemClock(const DateTime& t) override;
+    void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override;
+    void ProcessPendingEvents() override;
+    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override;
+    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override;
+    bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
+    bool DeleteFile(const std::string& path) override;
+    bool PlayMusic(int count, const std::string& file) override;
+    bool ShowOpenDialog(Ctl dialog) override;
+    void PopupMenu(Ctl window, Ctl menu) override;
+    void DestroyMainWindow(Ctl window) override;
+    std::uintptr_t MainWindowHandle(Ctl window) override;
+
+private:
+    HWND MainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
+
+    RuntimeActions actions_;
+    Window* window_ = nullptr;
+    std::function<HWND()> mainWindow_;
+    // The program does not move while it runs: its folder is looked up once.
+    std::string programDirectory_;
+    bool programDirectoryKnown_ = false;
+};
+
+}  // namespace tavro::win32

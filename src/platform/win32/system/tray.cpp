@@ -1,0 +1,57 @@
+#include "platform/win32/system/tray.h"
+
+#include <shellapi.h>
+
+#include "platform/win32/base/wide.h"
+
+namespace tavro::win32 {
+namespace {
+
+// Copies `text` into a fixed field, cut on a character boundary (never half a surrogate pair).
+template <std::size_t N>
+void CopyField(wchar_t (&field)[N], const std::wstring& text) {
+    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    if (n > 0 && n < text.size() && IS_HIGH_SURROGATE(text[n - 1])) --n;
+    text.copy(field, n);
+    field[n] = L'\0';
+}
+
+NOTIFYICONDATAW IconOf(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kTrayIconId;
+    return data;
+}
+
+}  // namespace
+
+bool AddTrayIcon(HWND window, HICON icon, const std::string& tip) {
+    NOTIFYICONDATAW data = IconOf(window);
+    data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP | NIF_SHOWTIP;
+    data.uCallbackMessage = kTrayCallbackMessage;
+    data.hIcon = icon;
+    CopyField(data.szTip, Widen(tip));
+    const bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    data.uVersion = NOTIFYICON_VERSION_4;
+    Shell_NotifyIconW(NIM_SETVERSION, &data);
+    return added;
+}
+
+void RemoveTrayIcon(HWND window) {
+    NOTIFYICONDATAW data = IconOf(window);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+bool ShowTrayBalloon(HWND window, const std::string& title, const std::string& text, int icon, int timeoutSeconds) {
+    if (!window) return false;
+    NOTIFYICONDATAW data = IconOf(window);
+    data.uFlags = NIF_INFO;
+    CopyField(data.szInfoTitle, Widen(title));
+    CopyField(data.szInfo, Widen(text));
+    data.dwInfoFlags = icon == 2 ? NIIF_WARNING : icon == 3 ? NIIF_ERROR : icon == 0 ? NIIF_NONE : NIIF_INFO;
+    data.uTimeout = timeoutSeconds > 0 ? static_cast<UINT>(timeoutSeconds) * 1000u : 0u;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+}  // namespace tavro::win32
