@@ -31,6 +31,7 @@ void ReleaseState(ScheduleState& state) {
     std::string().swap(state.targetDigits);
     std::string().swap(state.currentDigits);
     std::string().swap(state.weekdayName);
+    std::string().swap(state.pingHost);
 }
 
 }  // namespace tavro

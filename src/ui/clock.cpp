@@ -22,8 +22,11 @@ void FillComputerInfo(Context& ctx) {
 
 void ClockTick(Context& ctx) {
     UpdateWeekdayName(ctx);
-    const std::string host = SettingOrDefault(ctx, texts::kKeyPingHost, texts::kDefaultPingHost);
-    ctx.window.SetText(Ctl::标签21, " " + ToText(ctx.system.Ping(host, kPingTimeoutMs)) + " 毫秒");
+    // Read once: an idle program should not open its settings file every second for a value that hardly ever
+    // changes. An edit of it takes effect at the next start.
+    if (ctx.state.pingHost.empty())
+        ctx.state.pingHost = SettingOrDefault(ctx, texts::kKeyPingHost, texts::kDefaultPingHost);
+    ctx.window.SetText(Ctl::标签21, " " + ToText(ctx.system.Ping(ctx.state.pingHost, kPingTimeoutMs)) + " 毫秒");
     // The colour is left alone: it tells the outcome of the last network time synchronisation.
     ctx.window.SetText(Ctl::标签时间, ToText(ctx.runtime.Now()) + "  " + ctx.state.weekdayName);
     ctx.window.SetProperty(Ctl::渐变进度条1, Prop::Position, ctx.system.CpuUsage());

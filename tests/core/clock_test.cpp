@@ -39,13 +39,16 @@ TEST(ClockTick, LatencyClockWithWeekdayAndLoad) {
                 ElementsAre("Now", "Ping(www.baidu.com|2000)", "Now", "CpuUsage"));
 }
 
-TEST(ClockTick, NoAnswerAndAConfiguredHost) {
+TEST(ClockTick, NoAnswerAndAConfiguredHostReadAtTheFirstTickOnly) {
     Harness h;
     h.Store("pinghost", "127.0.0.1");
     h.system.pingMs = -1;
     ClockTick(h.ctx);
     EXPECT_EQ(h.window.TextOf(Ctl::标签21), " -1 毫秒");
-    EXPECT_THAT(h.log.Only({"Ping"}), ElementsAre("Ping(127.0.0.1|2000)"));
+    h.Store("pinghost", "192.0.2.1");
+    ClockTick(h.ctx);
+    EXPECT_THAT(h.log.Only({"Ping"}), ElementsAre("Ping(127.0.0.1|2000)", "Ping(127.0.0.1|2000)"));
+    EXPECT_EQ(h.log.Count("ReadIni"), 1) << "the settings file is not opened every second for the host";
 }
 
 TEST(ClockTick, WeekdayNames) {

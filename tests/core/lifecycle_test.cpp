@@ -45,9 +45,10 @@ TEST(Lifecycle, ReleaseEmptiesTheTexts) {
     s.targetDigits = "2024531430";
     s.currentDigits = "2024531428";
     s.weekdayName = "星期五";
+    s.pingHost = "127.0.0.1";
     ReleaseState(s);
     for (const std::string* t : {&s.target.year, &s.target.minute, &s.current.year, &s.current.minute, &s.targetDigits,
-                                 &s.currentDigits, &s.weekdayName}) {
+                                 &s.currentDigits, &s.weekdayName, &s.pingHost}) {
         EXPECT_EQ(*t, "");
     }
 }

@@ -147,3 +147,12 @@ TEST(NameLookup, AtMostOneLookupIsInFlight) {
     EXPECT_EQ(sys::NameLookupsStarted() - before, 2u);
     sys::ReplaceNameLookup(nullptr);
 }
+
+// Once a second for as long as the program runs: the host's name is looked up once, not at every echo.
+TEST(Echoer, LooksTheHostUpOnceAndAgainOnlyWhenItChanges) {
+    tavro::win32::sys::Echoer echoer;
+    for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
+    EXPECT_EQ(echoer.Lookups(), 1u);
+    EXPECT_GE(echoer.Echo("127.0.0.1", 2000), 0);
+    EXPECT_EQ(echoer.Lookups(), 2u);
+}

@@ -230,12 +230,40 @@ void MainWindow::CreateControls() {
         }
         if (spec.name == Ctl::标签24) SetWindowSubclass(h, LabelProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     }
+    FindOpaqueLabels();
     // The frames lie beneath what they hold, and the status bar beneath the labels that lie on it.
     for (const ControlSpec& spec : Layout()) {
         if (spec.kind == Kind::GroupBox || spec.kind == Kind::StatusBar) {
             SetWindowPos(slots_[parts::Index(spec.name)].hwnd, HWND_BOTTOM, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
+    }
+}
+
+// A label that overlaps no other control, and lies on a plain background (the window, a frame's inside, the status
+// bar's strip), looks the same drawn opaque, and then repaints itself alone when the clock rewrites it every second
+// instead of having everything beneath it painted again.
+void MainWindow::FindOpaqueLabels() {
+    auto intersects = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto inside = [](const RECT& inner, const RECT& outer, int top) {
+        return inner.left >= outer.left + 3 && inner.right <= outer.right - 3 && inner.top >= outer.top + top &&
+               inner.bottom <= outer.bottom - 3;
+    };
+    constexpr int kFrameCaption = 14;  // a frame's caption and top line, in layout pixels
+    for (const ControlSpec& spec : Layout()) {
+        Slot& slot = slots_[parts::Index(spec.name)];
+        if (!parts::IsLabel(spec.kind) || !slot.hwnd || spec.backColour != kNoColour) continue;
+        bool plain = true;
+        for (const ControlSpec& other : Layout()) {
+            const Slot& o = slots_[parts::Index(other.name)];
+            if (other.name == spec.name || !o.hwnd || !intersects(slot.logical, o.logical)) continue;
+            const bool background = other.kind == Kind::StatusBar ||
+                                    (other.kind == Kind::GroupBox && inside(slot.logical, o.logical, kFrameCaption));
+            if (!background) plain = false;
+        }
+        slot.opaque = plain;
     }
 }
 

@@ -60,13 +60,15 @@ private:
         std::int64_t textColour = -1;
         std::int64_t backColour = -1;
         OwnedBrush backBrush;
-        OwnedFont font;  // a font of its own, else the window's
-        OwnedIcon icon;  // picture boxes
-        RECT logical{};  // in layout pixels, relative to the window's client area
+        OwnedFont font;       // a font of its own, else the window's
+        OwnedIcon icon;       // picture boxes
+        RECT logical{};       // in layout pixels, relative to the window's client area
+        bool opaque = false;  // a label that nothing else shows through or under: it paints its own background
     };
     struct TimerSlot {
         std::int64_t period = 0;
         std::int64_t lastSecond = -1;  // the local second of the last own tick
+        UINT armedMs = 0;              // what the system timer runs at now; 0: not running
     };
 
     // GateHost
@@ -79,6 +81,7 @@ private:
     HICON LoadIconSized(Icon icon, int size) const;
     void MakeFonts();
     void CreateControls();
+    void FindOpaqueLabels();
     void ApplyLayout();
     int Scale(int v) const;
 

@@ -70,7 +70,7 @@ LRESULT MainWindow::ColourControl(HDC dc, HWND child, bool edit) {
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     const Kind kind = SpecOf(ControlOfId(GetDlgCtrlID(child))).kind;
-    if (parts::IsSeeThrough(kind)) {
+    if (parts::IsSeeThrough(kind) && !slot->opaque) {
         // What lies beneath (the window, a frame, the status bar strip) shows through, and overlapping controls all
         // show their text.
         SetBkMode(dc, TRANSPARENT);

@@ -36,10 +36,11 @@ EventGate::Handler HandlerOf(Ctl timer) {
     }
 }
 
+// How late after the whole second a tick may come before the timer is set again.
+constexpr int kDrift = 200;
+
 // The local clock's second counted from 1601, for telling whether two ticks fell into the same second.
-std::int64_t LocalSecond() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
+std::int64_t LocalSecond(const SYSTEMTIME& now) {
     FILETIME ft;
     SystemTimeToFileTime(&now, &ft);
     ULARGE_INTEGER u;
@@ -71,21 +72,23 @@ MainWindow::TimerSlot* MainWindow::TimerOf(Ctl timer) {
 void MainWindow::ArmTimer(Ctl timer, bool first) {
     TimerSlot* t = TimerOf(timer);
     if (!t || !hwnd_) return;
-    const UINT_PTR id = TimerId(timer);
+    const UINT_PTR id = TimerId(timer) + kOwnTickOffset;
     if (t->period <= 0) {
-        KillTimer(hwnd_, id + kOwnTickOffset);
+        KillTimer(hwnd_, id);
+        t->armedMs = 0;
         return;
     }
     std::int64_t delay = t->period;
     if (t->period % 1000 == 0) {
-        // Keep the ticks just after the whole second, so a clock shown every second never skips or repeats one.
+        // Ticks just after the whole second, so a clock shown every second never skips or repeats one.
         SYSTEMTIME now;
         GetLocalTime(&now);
         delay = t->period - now.wMilliseconds + kTickMargin;
         // A timer just started first ticks about one period later, not within a few milliseconds.
         if (first && delay < t->period / 2) delay += 1000;
     }
-    SetTimer(hwnd_, id + kOwnTickOffset, static_cast<UINT>(std::min<std::int64_t>(delay, 0x7FFFFFFF)), nullptr);
+    t->armedMs = static_cast<UINT>(std::min<std::int64_t>(delay, 0x7FFFFFFF));
+    SetTimer(hwnd_, id, t->armedMs, nullptr);
 }
 
 void MainWindow::Tick(UINT_PTR id, bool byHand) {
@@ -93,21 +96,39 @@ void MainWindow::Tick(UINT_PTR id, bool byHand) {
     TimerSlot* t = TimerOf(timer);
     if (!t) return;
     if (t->period <= 0) {
-        if (!byHand) KillTimer(hwnd_, id + kOwnTickOffset);
+        if (!byHand) {
+            KillTimer(hwnd_, id + kOwnTickOffset);
+            t->armedMs = 0;
+        }
         return;
     }
-    if (!byHand) {
-        // One shot at a time: the next is armed once this tick has been handled, from the second it falls in.
-        KillTimer(hwnd_, id + kOwnTickOffset);
-        const std::int64_t second = LocalSecond();
-        if (t->period % 1000 == 0 && second == t->lastSecond) {
-            ArmTimer(timer, false);  // came early, still in the second already handled
-            return;
-        }
-        t->lastSecond = second;
+    if (byHand) {
+        gate_.Tick(timer, HandlerOf(timer));
+        return;
     }
+    SYSTEMTIME arrived;
+    GetLocalTime(&arrived);
+    const std::int64_t second = LocalSecond(arrived);
+    const bool wholeSeconds = t->period % 1000 == 0;
+    if (wholeSeconds && second == t->lastSecond) {
+        ArmTimer(timer, false);  // came early, still in the second already handled
+        return;
+    }
+    t->lastSecond = second;
     gate_.Tick(timer, HandlerOf(timer));
-    if (!byHand) ArmTimer(timer, false);
+    if (!hwnd_ || t->period <= 0) return;  // the window went, or the handler stopped its own timer
+
+    // An idle program should not touch its timers every second: the system timer runs on, once a period, for as
+    // long as its ticks keep falling just after the whole second, and is set again only when they drift away.
+    const bool onTime = arrived.wMilliseconds >= kTickMargin / 2 && arrived.wMilliseconds <= kTickMargin + kDrift;
+    if (!wholeSeconds || onTime) {
+        if (t->armedMs != static_cast<UINT>(t->period)) {
+            t->armedMs = static_cast<UINT>(t->period);
+            SetTimer(hwnd_, id + kOwnTickOffset, t->armedMs, nullptr);
+        }
+    } else {
+        ArmTimer(timer, false);
+    }
 }
 
 }  // namespace tavro::win32

@@ -51,11 +51,15 @@ void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
     HWND h = ControlHandle(control);
     Slot* slot =
         control != Ctl::主窗口 && parts::Index(control) < slots_.size() ? &slots_[parts::Index(control)] : nullptr;
-    bool label = slot && slot->hwnd && parts::IsLabel(SpecOf(control).kind);
-    // A transparent label leaves its old text on screen unless what lies beneath is painted again.
+    // A see-through label leaves its old text on screen unless what lies beneath is painted again; an opaque one
+    // paints itself whole as its text is set.
+    const bool label = slot && slot->hwnd && parts::IsLabel(SpecOf(control).kind);
+    const bool selfPainting = label && slot->opaque;
+    // Nothing is painted that nobody sees: a hidden window is painted whole when it is shown again.
+    const bool seen = hwnd_ && IsWindowVisible(hwnd_);
     auto repaint = [&] {
-        if (!h) return;
-        if (label) {
+        if (!h || !seen || (selfPainting && property == Prop::Text)) return;
+        if (label && !selfPainting) {
             RECT r;
             GetWindowRect(h, &r);
             MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
@@ -98,7 +102,7 @@ void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
         case Prop::Position: {
             if (!h) return;
             LONG_PTR position = static_cast<LONG_PTR>(std::clamp<std::int64_t>(AsInteger(value), 0, 100));
-            if (SetWindowLongPtrW(h, GWLP_USERDATA, position) != position) InvalidateRect(h, nullptr, FALSE);
+            if (SetWindowLongPtrW(h, GWLP_USERDATA, position) != position && seen) InvalidateRect(h, nullptr, FALSE);
             return;
         }
         case Prop::FileName:

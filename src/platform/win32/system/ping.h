@@ -2,6 +2,7 @@
 // finished measurement at once, and a new one starts in the background whenever none is running.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -10,9 +11,29 @@
 
 namespace tavro::win32::sys {
 
-// One echo to `host` (name or IPv4 literal), everything (name resolution included) within `timeoutMs`.
-// The round trip in ms, or -1 when no answer came.
-std::int64_t EchoOnce(const std::string& host, int timeoutMs);
+// Echoes to one host after another, keeping what the next echo can use again: the ICMP handle, and the host's
+// address, looked up once and again only when the host changes, the address is ten minutes old, or echoes to it go
+// unanswered (at most once a minute then).
+class Echoer {
+public:
+    Echoer() = default;
+    ~Echoer();
+    Echoer(const Echoer&) = delete;
+    Echoer& operator=(const Echoer&) = delete;
+
+    // One echo to `host` (name or IPv4 literal), everything (a lookup included) within `timeoutMs`. The round trip
+    // in ms, or -1 when no answer came.
+    std::int64_t Echo(const std::string& host, int timeoutMs);
+    // How many times a name has been looked up.
+    std::uint64_t Lookups() const { return lookups_; }
+
+private:
+    void* icmp_ = nullptr;  // the ICMP handle, opened at the first echo
+    std::string host_;
+    std::uint32_t address_ = 0;  // network order; 0: none known
+    std::chrono::steady_clock::time_point lookedUp_{};
+    std::uint64_t lookups_ = 0;
+};
 
 class PingMonitor {
 public:
@@ -43,6 +64,7 @@ private:
     std::int64_t latest_ = -1;
     std::uint64_t finished_ = 0;
     std::int64_t lastDurationMs_ = 0;
+    Echoer echoer_;  // the worker's only
     std::thread worker_;
 };
 
