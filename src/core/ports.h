@@ -42,7 +42,7 @@ public:
 };
 
 // The numbers keep the values the runtime has always used for them.
-enum class RegistryRoot : int { LocalMachine = 4 };
+enum class RegistryRoot : int { CurrentUser = 3, LocalMachine = 4 };
 enum class MessageStyle : int { Information = 64 };  // information icon, OK button
 enum class ShutdownMode : int { PowerOff = 1, Restart = 2, LogOff = 3, Standby = 4 };
 

@@ -88,9 +88,17 @@ void SaveSettings(Context& ctx) {
     if (ctx.window.IsTicked(Ctl::选择框4)) {
         // Quoted, so that a program directory with blanks starts this program and not a prefix of its path.
         const std::string command = "\"" + ctx.runtime.ProgramDirectory() + "\\" + texts::kProgramFileName + "\"";
-        ctx.runtime.WriteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath, command);
+        // For every user of the computer where this user may say so; otherwise (a standard user, or any program
+        // under User Account Control) for this user, which is what the user asked for by ticking the box. Never
+        // both: the program would start twice.
+        if (ctx.runtime.WriteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath, command)) {
+            ctx.runtime.DeleteRegistryValue(RegistryRoot::CurrentUser, texts::kAutostartPath);
+        } else {
+            ctx.runtime.WriteRegistryValue(RegistryRoot::CurrentUser, texts::kAutostartPath, command);
+        }
     } else {
         ctx.runtime.DeleteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath);
+        ctx.runtime.DeleteRegistryValue(RegistryRoot::CurrentUser, texts::kAutostartPath);
     }
 }
 

@@ -205,16 +205,46 @@ TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
                                         // Quoted, whatever the program file is called.
                                         "WriteRegistry(4|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro|\"" +
                                             dir + "\\tavro.exe\")",
+                                        "DeleteRegistry(3|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro)",
                                     }));
     EXPECT_EQ(h.state.reminderDifference, 2);
 }
 
-TEST(Save, UntickedAutostartRemovesTheValue) {
-    Harness h;
-    SaveSettings(h.ctx);
-    EXPECT_EQ(h.log.Count("WriteRegistry"), 0);
-    EXPECT_THAT(h.log.Only({"DeleteRegistry"}),
-                ElementsAre("DeleteRegistry(4|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro)"));
+// Under the local machine where that is allowed, else under the current user; removed from both.
+TEST(Save, AutostartValueFallsBackToTheCurrentUserAndGoesFromBoth) {
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro";
+    struct Row {
+        const char* name;
+        bool ticked;
+        bool machineRefused;
+        std::vector<std::string> effects;
+    };
+    const std::string value = "\"<dir>\\tavro.exe\"";
+    const Row rows[] = {
+        {"ticked, allowed",
+         true,
+         false,
+         {"WriteRegistry(4|" + run + "|" + value + ")", "DeleteRegistry(3|" + run + ")"}},
+        {"ticked, refused",
+         true,
+         true,
+         {"WriteRegistry(4|" + run + "|" + value + ")", "WriteRegistry(3|" + run + "|" + value + ")"}},
+        {"unticked", false, false, {"DeleteRegistry(4|" + run + ")", "DeleteRegistry(3|" + run + ")"}},
+        {"unticked, refused", false, true, {"DeleteRegistry(4|" + run + ")", "DeleteRegistry(3|" + run + ")"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Harness h;
+        h.window.PutTicked(Ctl::选择框4, r.ticked);
+        if (r.machineRefused) h.runtime.refusedRegistryRoots = {RegistryRoot::LocalMachine};
+        SaveSettings(h.ctx);
+        std::vector<std::string> effects = h.log.Only({"WriteRegistry", "DeleteRegistry"});
+        for (std::string& e : effects) {
+            const std::size_t at = e.find(h.runtime.ProgramDirectory());
+            if (at != std::string::npos) e.replace(at, h.runtime.ProgramDirectory().size(), "<dir>");
+        }
+        EXPECT_EQ(effects, r.effects);
+    }
 }
 
 TEST(Save, ReminderTimerFollowsTheStoredDifferenceOnEverySave) {

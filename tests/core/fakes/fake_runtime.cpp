@@ -119,7 +119,7 @@ void FakeRuntime::ProcessPendingEvents() {
 
 bool FakeRuntime::WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) {
     log_.Add("WriteRegistry(" + Join({std::to_string(static_cast<int>(root)), path, text}) + ")");
-    return true;
+    return refusedRegistryRoots.count(root) == 0;
 }
 
 bool FakeRuntime::DeleteRegistryValue(RegistryRoot root, const std::string& path) {

@@ -32,7 +32,8 @@ public:
     DateTime now{2024, 5, 3, 14, 28, 30, 0};
     std::int64_t monotonicMs = 1000000;
     bool setClockResult = true;
-    std::set<std::string> failingIniKeys;  // a write with one of these keys fails and leaves the file alone
+    std::set<std::string> failingIniKeys;         // a write with one of these keys fails and leaves the file alone
+    std::set<RegistryRoot> refusedRegistryRoots;  // writes under these roots fail, as without the rights
     bool openDialogResult = false;
     std::string openDialogFile;           // written to 通用对话框1.FileName when the dialog "chooses" a file
     std::function<void()> duringMessage;  // runs inside ShowMessage, as ticks do while a box is open

@@ -262,10 +262,12 @@ constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ru
 
 void ResetMachineState() {
     DeleteFileW(win32::Widen(SettingsPath()).c_str());
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueW(key, L"tavro");
-        RegCloseKey(key);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key;
+        if (RegOpenKeyExW(root, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"tavro");
+            RegCloseKey(key);
+        }
     }
 }
 
@@ -287,10 +289,10 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     }
 }
 
-std::optional<std::wstring> AutostartValue() {
+std::optional<std::wstring> AutostartValue(HKEY root) {
     wchar_t data[1024] = {};
     DWORD size = sizeof data;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunKey, L"tavro", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, kRunKey, L"tavro", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(data);
 }

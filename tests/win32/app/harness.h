@@ -140,7 +140,7 @@ void ResetMachineState();
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // The autostart value, or nothing when it is absent.
-std::optional<std::wstring> AutostartValue();
+std::optional<std::wstring> AutostartValue(HKEY root = HKEY_LOCAL_MACHINE);
 
 // Skips the test when there is no X display for Wine to show windows on.
 bool HaveDisplay();

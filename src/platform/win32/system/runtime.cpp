@@ -20,6 +20,8 @@ HKEY RootKey(RegistryRoot root) {
     switch (root) {
         case RegistryRoot::LocalMachine:
             return HKEY_LOCAL_MACHINE;
+        case RegistryRoot::CurrentUser:
+            return HKEY_CURRENT_USER;
     }
     return nullptr;
 }
