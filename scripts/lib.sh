@@ -8,6 +8,9 @@ TAVRO_BUILD_NATIVE=$TAVRO_BUILD/native
 TAVRO_BUILD_WIN64=$TAVRO_BUILD/win64
 TAVRO_BUILD_FUZZ=$TAVRO_BUILD/fuzz
 TAVRO_TOOLCHAIN=$TAVRO_ROOT/cmake/mingw-w64-x86_64.cmake
+# One build type for the Windows build folder, whichever script configures it first: optimised, with line tables for
+# backtraces. (tavro.exe itself is built small and stripped whatever the type.)
+TAVRO_WIN_BUILD_TYPE=RelWithDebInfo
 
 tavro_say() { printf '[tavro] %s\n' "$*" >&2; }
 tavro_err() {
@@ -78,6 +81,17 @@ tavro_wine_env() {
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win64
+    # Without a sound card Wine finds no audio device and playing music fails: an ALSA null device swallows the
+    # sound. It comes through the environment, from a file of the build folder; the user's home is left alone, and
+    # a machine with a card keeps its own.
+    if ! ls /proc/asound/card[0-9]* >/dev/null 2>&1 && [ -f /usr/share/alsa/alsa.conf ]; then
+        local alsa=$TAVRO_BUILD/alsa-null.conf
+        if [ ! -f "$alsa" ]; then
+            mkdir -p "$TAVRO_BUILD"
+            printf '%s\n' 'pcm.!default { type null }' 'ctl.!default { type hw card 0 }' >"$alsa"
+        fi
+        export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$alsa"
+    fi
     # Chinese captions and file names need a Chinese UTF-8 locale on the Unix side; without one Wine would show
     # boxes, and the shell would warn on every command.
     if tavro_has_zh_locale; then
@@ -99,10 +113,23 @@ tavro_wine_env() {
 
 tavro_wine_ready() { [ -f "$WINEPREFIX/.tavro-ready" ]; }
 
+# Wine draws the title bar's buttons with its own Marlett font (Debian's fonts-wine). Debian's Wine 8 looks for
+# its fonts only in the prefix's Fonts folder, which wineboot leaves empty: without a copy there the buttons show
+# as the letters "0", "1" and "r". Copies only what is missing.
+tavro_wine_fonts() {
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts
+    [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ] || return 0
+    [ -f "$fonts/marlett.ttf" ] && return 0
+    cp -n /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
+}
+
 # Creates the prefix once. The lock lets parallel callers (ctest -j) wait for the one that creates it; the marker
 # is written last, so an interrupted setup is simply done again.
 tavro_ensure_wine_prefix() {
-    tavro_wine_ready && return 0
+    if tavro_wine_ready; then
+        tavro_wine_fonts
+        return 0
+    fi
     mkdir -p "$(dirname "$WINEPREFIX")"
     local lockfd log="$WINEPREFIX.setup.log"
     exec {lockfd}>"$WINEPREFIX.lock"
@@ -129,6 +156,7 @@ tavro_ensure_wine_prefix() {
             tavro_err "could not create the Wine prefix $WINEPREFIX"
             return 1
         fi
+        tavro_wine_fonts
         touch "$WINEPREFIX/.tavro-ready"
     fi
     exec {lockfd}>&-
