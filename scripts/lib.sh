@@ -138,6 +138,18 @@ tavro_ensure_wine_prefix() {
         tavro_err "another setup of $WINEPREFIX has held its lock for 10 minutes"
         return 1
     fi
+    if ! tavro_wine_ready && [ -n "${TAVRO_WINEPREFIX_SEED:-}" ] && [ -f "$TAVRO_WINEPREFIX_SEED/.tavro-ready" ]; then
+        # A copy of a prefix that is ready takes a second or two where making one takes fifteen. Its registry is
+        # saved by its wineserver through whole-file replacements, so a copy taken while it runs is consistent.
+        tavro_say "copying the Wine prefix $TAVRO_WINEPREFIX_SEED to $WINEPREFIX"
+        rm -rf "$WINEPREFIX"
+        if ! cp -a "$TAVRO_WINEPREFIX_SEED" "$WINEPREFIX" {lockfd}>&-; then
+            rm -rf "$WINEPREFIX"
+            exec {lockfd}>&-
+            tavro_err "could not copy the Wine prefix $TAVRO_WINEPREFIX_SEED"
+            return 1
+        fi
+    fi
     if ! tavro_wine_ready; then
         tavro_say "creating the Wine prefix $WINEPREFIX"
         # The setup's processes must not inherit the lock's descriptor, or a lingering one would keep it locked.

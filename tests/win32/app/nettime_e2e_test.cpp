@@ -250,8 +250,9 @@ TEST_F(NetworkTimeEndToEnd, ASecondSaveDuringTheFetchStartsNothing) {
 }
 
 TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFetchWaits) {
-    // A server that takes the request and never answers: the fetch waits out its deadline.
-    server.Alias("/stime.asp", "/silent");
+    // A server that takes the request and says nothing for seconds before it hangs up (waiting out the fetch's
+    // whole deadline is the system tests' job).
+    server.Alias("/stime.asp", "/silent-4s");
     RunningApp& w = Start();
     Save();
 

@@ -143,16 +143,17 @@ TEST(HttpGet, BadUrlsFailAtOnce) {
     }
 }
 
-// Servers that would hold a fetch for ever: each fetch ends at the deadline, with nothing.
+// Servers that would hold a fetch for ever: each fetch ends at the deadline, with nothing. The deadline logic is
+// the same whatever its length; the program's own 10 s is waited out once, below, through the System port.
 class HttpGetDeadline : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HttpGetDeadline, EndsWithinTheBound) {
     TestServer server;
     const auto start = Clock::now();
-    EXPECT_FALSE(HttpFetch(server.Url(GetParam())));
+    EXPECT_FALSE(HttpFetch(server.Url(GetParam()), 1500));
     const double took = SecondsSince(start);
-    EXPECT_LT(took, 12.0);
-    std::printf("[figure] fetch from %s ended after %.2f s\n", GetParam(), took);
+    EXPECT_LT(took, 3.0);
+    std::printf("[figure] fetch from %s ended after %.2f s (deadline 1.5 s)\n", GetParam(), took);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, HttpGetDeadline,

@@ -25,7 +25,8 @@ base=${TAVRO_WINEPREFIX:-}
 if [ -z "$base" ]; then
     base=$(cd "$(dirname "$wine_run")/.." && pwd)/build/wineprefix
 fi
-export TAVRO_WINEPREFIX=${base}-netns
+# One private prefix for every session that needs its own wineserver, made as a copy of the main one.
+export TAVRO_WINEPREFIX=${base}-private TAVRO_WINEPREFIX_SEED=$base
 export TAVRO_WINE_PERSIST=0
 WINEPREFIX=$TAVRO_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
 

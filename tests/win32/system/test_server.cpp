@@ -202,6 +202,9 @@ void TestServer::Serve(SOCKET client) {
         // Accepts and reads the request, then says nothing.
         while (Sleep(50)) {
         }
+    } else if (path == "/silent-4s") {
+        // Says nothing for 4 s, then hangs up: a wait long enough to watch, short of the fetch's deadline.
+        Sleep(4000);
     } else if (path == "/drip") {
         // A valid head, then one byte of body every 400 ms, for ever.
         if (SendAll(client, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"))
