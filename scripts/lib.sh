@@ -6,13 +6,30 @@ TAVRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TAVRO_BUILD=$TAVRO_ROOT/build
 TAVRO_BUILD_NATIVE=$TAVRO_BUILD/native
 TAVRO_BUILD_WIN64=$TAVRO_BUILD/win64
+TAVRO_BUILD_WIN32=$TAVRO_BUILD/win32
 TAVRO_BUILD_FUZZ=$TAVRO_BUILD/fuzz
 TAVRO_TOOLCHAIN=$TAVRO_ROOT/cmake/mingw-w64-x86_64.cmake
+TAVRO_TOOLCHAIN32=$TAVRO_ROOT/cmake/mingw-w64-i686.cmake
 # One build type for the Windows build folder, whichever script configures it first: optimised, with line tables for
 # backtraces. (tavro.exe itself is built small and stripped whatever the type.)
 TAVRO_WIN_BUILD_TYPE=RelWithDebInfo
 
 tavro_say() { printf '[tavro] %s\n' "$*" >&2; }
+
+# Whether this machine's kernel runs 32-bit x86 programs, which Wine's 32-bit half is made of. Some virtual
+# machines' kernels run none. Tried with the smallest such program: an ELF header, one segment, and exit(0).
+tavro_runs_32bit() {
+    local probe=$TAVRO_BUILD/probe-i386
+    if [ ! -x "$probe" ]; then
+        mkdir -p "$TAVRO_BUILD"
+        printf '\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00'\
+'\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00'\
+'\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00'\
+'\x00\x10\x00\x00\x31\xdb\xb8\x01\x00\x00\x00\xcd\x80' >"$probe"
+        chmod +x "$probe"
+    fi
+    "$probe" 2>/dev/null
+}
 tavro_err() {
     printf '[tavro] error: %s\n' "$*" >&2
     return 1
@@ -111,7 +128,25 @@ tavro_wine_env() {
     fi
 }
 
-tavro_wine_ready() { [ -f "$WINEPREFIX/.tavro-ready" ]; }
+# Ready: made whole, and, where Wine's 32-bit half is installed and can run, with the 32-bit system files that
+# 32-bit programs need (a prefix made before wine32 came has none, and is brought up to date).
+tavro_wine_ready() {
+    [ -f "$WINEPREFIX/.tavro-ready" ] || return 1
+    [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] || [ ! -x /usr/lib/wine/wine ] || ! tavro_runs_32bit
+}
+
+# The loader for a Windows program: Wine's 32-bit one for a 32-bit program (from Debian's wine32, through
+# multiarch), the 64-bit one for anything else. The program's machine is read from its PE header.
+tavro_wine_for() { # program
+    local at machine
+    at=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+    machine=$( [ -n "$at" ] && od -An -tx2 -j$((at + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
+    if [ "$machine" = 014c ] && [ -x /usr/lib/wine/wine ] && tavro_runs_32bit; then
+        echo /usr/lib/wine/wine
+    else
+        echo "$TAVRO_WINE"
+    fi
+}
 
 # Wine draws the title bar's buttons with its own Marlett font (Debian's fonts-wine). Debian's Wine 8 looks for
 # its fonts only in the prefix's Fonts folder, which wineboot leaves empty: without a copy there the buttons show
@@ -138,7 +173,7 @@ tavro_ensure_wine_prefix() {
         tavro_err "another setup of $WINEPREFIX has held its lock for 10 minutes"
         return 1
     fi
-    if ! tavro_wine_ready && [ -n "${TAVRO_WINEPREFIX_SEED:-}" ] && [ -f "$TAVRO_WINEPREFIX_SEED/.tavro-ready" ]; then
+    if ! tavro_wine_ready && [ -n "${TAVRO_WINEPREFIX_SEED:-}" ] && (WINEPREFIX=$TAVRO_WINEPREFIX_SEED tavro_wine_ready); then
         # A copy of a prefix that is ready takes a second or two where making one takes fifteen. Its registry is
         # saved by its wineserver through whole-file replacements, so a copy taken while it runs is consistent.
         tavro_say "copying the Wine prefix $TAVRO_WINEPREFIX_SEED to $WINEPREFIX"
