@@ -96,7 +96,14 @@ LRESULT CALLBACK MainWindow::GroupBoxProcedure(HWND hwnd, UINT message, WPARAM w
         RECT frame = rc;
         frame.top += tm.tmHeight / 2;
         DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-        std::wstring caption = parts::WindowText(hwnd);
+        // Nothing thrown may cross back into the system's code that called this: a caption that cannot be had is
+        // left out.
+        std::wstring caption;
+        try {
+            caption = parts::WindowText(hwnd);
+        } catch (...) {
+            caption.clear();
+        }
         if (!caption.empty()) {
             SIZE size;
             GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);

@@ -84,10 +84,14 @@ bool Mci(const std::wstring& command, HWND notify = nullptr) {
 
 LRESULT CALLBACK MusicWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MM_MCINOTIFY) {
-        if (wParam == MCI_NOTIFY_SUCCESSFUL && g_music.open && g_music.remaining != 0) {
-            if (g_music.remaining > 0) --g_music.remaining;
-            Mci(std::wstring(L"seek ") + kMusicAlias + L" to start");
-            Mci(std::wstring(L"play ") + kMusicAlias + L" notify", window);
+        // Nothing thrown may cross back into the system's code that called this.
+        try {
+            if (wParam == MCI_NOTIFY_SUCCESSFUL && g_music.open && g_music.remaining != 0) {
+                if (g_music.remaining > 0) --g_music.remaining;
+                Mci(std::wstring(L"seek ") + kMusicAlias + L" to start");
+                Mci(std::wstring(L"play ") + kMusicAlias + L" notify", window);
+            }
+        } catch (...) {
         }
         return 0;
     }
