@@ -200,24 +200,22 @@ void EventGate::Tick(Ctl timer, Handler handler) {
     CarryOutHeldEnds();
 }
 
-void EventGate::CloseRequest() {
+void EventGate::RunOrHold(Handler handler, bool& held) {
     if (gone_) return;
     if (depth_ > 0) {
-        closeHeld_ = true;
+        held = true;
         return;
     }
-    Run(&CloseNow);
+    Run(handler);
     CarryOutHeldEnds();
 }
 
+void EventGate::CloseRequest() {
+    RunOrHold(&CloseNow, closeHeld_);
+}
+
 void EventGate::ExitRequest() {
-    if (gone_) return;
-    if (depth_ > 0) {
-        exitHeld_ = true;
-        return;
-    }
-    Run(&ExitProgram);
-    CarryOutHeldEnds();
+    RunOrHold(&ExitProgram, exitHeld_);
 }
 
 void EventGate::TrayActivated() {

@@ -64,6 +64,8 @@ private:
     class GatedSystem;
 
     void Run(Handler handler);
+    // Runs `handler` now when no other handler runs, else sets `held` for CarryOutHeldEnds.
+    void RunOrHold(Handler handler, bool& held);
     void CarryOutHeldEnds();
     void AfterWait();
 
