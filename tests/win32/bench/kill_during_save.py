@@ -92,14 +92,18 @@ def check(data):
 
 class Driver:
     def __init__(self, wine, exe):
-        self.proc = subprocess.Popen([wine, exe, *NEW_TARGET, NEW_PATH], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen([wine, exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
         self.selector = selectors.DefaultSelector()
         self.selector.register(self.proc.stdout, selectors.EVENT_READ)
         self.buffer = b""
+        self.send("\t".join(("values",) + NEW_TARGET + (NEW_PATH,)))
+        reply = self.read()
+        if reply != "ok":
+            raise RuntimeError(f"the driver took no values: {reply}")
 
     def send(self, line):
-        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.write((line + "\n").encode("utf-8"))
         self.proc.stdin.flush()
 
     def ready(self):
@@ -261,14 +265,14 @@ def main():
                 problem, which = check(f.read())
             if problem or which != "new":
                 calibration_problems.append(f"a whole Save left {problem or which}")
-        if not before:
-            print("not measured: Save could not be driven (%s)" % "; ".join(calibration_problems))
+        # Kills are only worth counting when a whole Save, driven this way, writes what was typed.
+        if calibration_problems:
+            print("not measured: Save driven from outside did not do what the kills need (%s)" %
+                  "; ".join(calibration_problems))
             return 0
         span_before, span_after = statistics.median(before), statistics.median(after)
         print(f"Save's span without kills (median of {len(before)}): click -> box {span_before:.1f} ms, "
               f"OK -> Save returned {span_after:.1f} ms; OK pressed 0-{HOLD_MAX_MS} ms after the box shows")
-        for problem in calibration_problems:
-            print(f"  calibration: {problem}")
 
         # Random moments: uniform over Save's span. A kill that the machine's load made fall after Save had
         # returned is checked too, but does not count among the kills during Save.

@@ -2,8 +2,10 @@
 // it drives the real tavro.exe from outside, as a user would, and says when to kill it. One driver serves every
 // run, so that each run costs two starts of tavro.exe and no more.
 //
-//   bench_save_driver YEAR MONTH DAY HOUR MINUTE PATH
-//       the values typed into the window before each Save; then one command a line on stdin:
+//   bench_save_driver
+//       reads one command a line on stdin, texts in UTF-8:
+//   values\tYEAR\tMONTH\tDAY\tHOUR\tMINUTE\tPATH
+//                          the values typed into the window before each Save; answers "ok"
 //   save HOLD_MS KILL_MS   waits for a fresh main window, types the values, clicks Save, presses OK on the
 //                          confirmation HOLD_MS after it shows, and at KILL_MS after the click prints
 //                          "kill PHASE MS" (PHASE: before-box, box-open, after-ok, after-save) and waits for the
@@ -212,21 +214,30 @@ int wmain(int argc, wchar_t** argv) {
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         Sleep(INFINITE);
     }
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: bench_save_driver YEAR MONTH DAY HOUR MINUTE PATH\n");
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_save_driver [keep]\n");
         return 2;
     }
     Values values;
-    for (int i = 0; i < 5; ++i) values.target[i] = argv[1 + i];
-    values.path = argv[6];
-    char line[256];
+    char line[1024];
     while (std::fgets(line, sizeof line, stdin)) {
+        line[std::strcspn(line, "\r\n")] = '\0';
         double a = 0, b = 0;
-        if (std::sscanf(line, "save %lf %lf", &a, &b) == 2) {
+        if (std::strncmp(line, "values\t", 7) == 0) {
+            // UTF-8 whatever the locale Wine runs in, which decides how a command line would be read.
+            int field = 0;
+            for (char* p = line + 7; p && field < 6; ++field) {
+                char* tab = std::strchr(p, '\t');
+                if (tab) *tab = '\0';
+                (field < 5 ? values.target[field] : values.path) = Wide(p);
+                p = tab ? tab + 1 : nullptr;
+            }
+            Say(field == 6 ? "ok\n" : "error six values expected\n");
+        } else if (std::sscanf(line, "save %lf %lf", &a, &b) == 2) {
             RunSave(values, a, b, true);
         } else if (std::sscanf(line, "time %lf", &a) == 1) {
             RunSave(values, a, 0, false);
-        } else if (std::strncmp(line, "quit", 4) == 0) {
+        } else if (std::strcmp(line, "quit") == 0) {
             Quit();
         } else {
             Say("error unknown command\n");
