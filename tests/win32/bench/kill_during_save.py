@@ -274,18 +274,26 @@ def main():
         print(f"Save's span without kills (median of {len(before)}): click -> box {span_before:.1f} ms, "
               f"OK -> Save returned {span_after:.1f} ms; OK pressed 0-{HOLD_MAX_MS} ms after the box shows")
 
-        # Random moments: uniform over Save's span. A kill that the machine's load made fall after Save had
-        # returned is checked too, but does not count among the kills during Save.
+        # Random moments, uniform over Save's span: the part it falls in (from the click to the box, the box open,
+        # from OK to Save's return) drawn by the part's length, then a moment within that part, counted from the
+        # event that starts it. A kill that the machine's load made fall after Save had returned is checked too,
+        # but does not count among the kills during Save.
         during, late = Tally(), Tally()
         t0 = time.monotonic()
         attempt = 0
         while during.kills < runs and attempt < 2 * runs:
             attempt += 1
             hold = rng.uniform(0, HOLD_MAX_MS)
-            kill_at = rng.uniform(0, span_before + hold + span_after)
-            label = f"run {attempt} (kill at {kill_at:.1f} ms, OK after {hold:.1f} ms)"
+            moment = rng.uniform(0, span_before + hold + span_after)
+            if moment < span_before:
+                start_event, offset = "click", moment
+            elif moment < span_before + hold:
+                start_event, offset = "box", moment - span_before
+            else:
+                start_event, offset = "ok", moment - span_before - hold
+            label = f"run {attempt} (kill {offset:.1f} ms after the {start_event}, OK after {hold:.1f} ms)"
             p = bench.start()
-            bench.driver.send(f"save {hold:.1f} {kill_at:.1f}")
+            bench.driver.send(f"save {hold:.1f} {start_event} {offset:.1f}")
             words = bench.driver.read().split()
             if words[:1] != ["kill"]:
                 during.errors.append(f"{label}: {' '.join(words)}")

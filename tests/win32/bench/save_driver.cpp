@@ -6,10 +6,12 @@
 //       reads one command a line on stdin, texts in UTF-8:
 //   values\tYEAR\tMONTH\tDAY\tHOUR\tMINUTE\tPATH
 //                          the values typed into the window before each Save; answers "ok"
-//   save HOLD_MS KILL_MS   waits for a fresh main window, types the values, clicks Save, presses OK on the
-//                          confirmation HOLD_MS after it shows, and at KILL_MS after the click prints
-//                          "kill PHASE MS" (PHASE: before-box, box-open, after-ok, after-save) and waits for the
-//                          process to be gone ("gone" or "alive")
+//   save HOLD_MS FROM MS   waits for a fresh main window, types the values, clicks Save, presses OK on the
+//                          confirmation HOLD_MS after it shows, and MS after the event FROM (click, box: the box
+//                          seen, ok: OK pressed) prints "kill PHASE MS" (PHASE: before-box, box-open, after-ok,
+//                          after-save; MS after the click) and waits for the process to be gone ("gone" or
+//                          "alive"). Counting from the event keeps each part of Save its share of the kills when
+//                          the machine's load stretches one part or another.
 //   time HOLD_MS           the same without a kill, to the end of Save: prints "ready" once the values are typed
 //                          and clicks at the next line on stdin; then prints "span BOX_MS OK_MS END_MS", the
 //                          times after the click at which the box showed, OK was pressed and Save had returned;
@@ -125,7 +127,9 @@ struct Values {
 
 // One Save from the click on, watched from outside. The end of Save is when the window's thread takes a sent
 // message again after the box has gone: nothing in Save after the box waits for messages.
-void RunSave(const Values& values, double holdMs, double killMs, bool kill) {
+enum class From { Click, Box, Ok };
+
+void RunSave(const Values& values, double holdMs, From from, double killMs, bool kill) {
     Program p;
     if (!WaitForProgram(p, 20000)) {
         Say("error no main window\n");
@@ -160,7 +164,9 @@ void RunSave(const Values& values, double holdMs, double killMs, bool kill) {
     };
     for (;;) {
         now = NowMs() - start;
-        if (kill && now >= killMs) break;
+        const double since = from == From::Click ? 0 : from == From::Box ? boxMs : okMs;
+        if (kill && since >= 0 && now >= since + killMs) break;
+        if (kill && now > 20000) break;  // the event never came: kill all the same, the caller sees the phase
         if (!kill && endMs >= 0) break;
         if (!kill && !Alive(p.process)) {
             // Killed from outside meanwhile (kill_during_save.py's kills inside a write).
@@ -223,6 +229,7 @@ int wmain(int argc, wchar_t** argv) {
     while (std::fgets(line, sizeof line, stdin)) {
         line[std::strcspn(line, "\r\n")] = '\0';
         double a = 0, b = 0;
+        char from[16] = {};
         if (std::strncmp(line, "values\t", 7) == 0) {
             // UTF-8 whatever the locale Wine runs in, which decides how a command line would be read.
             int field = 0;
@@ -233,10 +240,13 @@ int wmain(int argc, wchar_t** argv) {
                 p = tab ? tab + 1 : nullptr;
             }
             Say(field == 6 ? "ok\n" : "error six values expected\n");
-        } else if (std::sscanf(line, "save %lf %lf", &a, &b) == 2) {
-            RunSave(values, a, b, true);
+        } else if (std::sscanf(line, "save %lf %15s %lf", &a, from, &b) == 3) {
+            const From f = std::strcmp(from, "box") == 0  ? From::Box
+                           : std::strcmp(from, "ok") == 0 ? From::Ok
+                                                          : From::Click;
+            RunSave(values, a, f, b, true);
         } else if (std::sscanf(line, "time %lf", &a) == 1) {
-            RunSave(values, a, 0, false);
+            RunSave(values, a, From::Click, 0, false);
         } else if (std::strcmp(line, "quit") == 0) {
             Quit();
         } else {
