@@ -171,6 +171,19 @@ int Start(HINSTANCE instance, bool quiet) {
     return 0;
 }
 
+// Stops a thread that sends messages to the window, answering them meanwhile: the thread may be waiting for an
+// answer right now, and a window thread that only waited for it would hold that answer back until the send timed
+// out, which the thread would count as the window's own delay.
+void StopSender(std::atomic<bool>& stop, const std::atomic<bool>& finished, std::thread& sender) {
+    stop = true;
+    MSG msg;
+    while (!finished) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    sender.join();
+}
+
 std::wstring SettingsFile() {
     return win32::Widen(test::SettingsPath());
 }
@@ -197,6 +210,7 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     // is the longest the window went without handling its messages.
     std::atomic<bool> stop{false};
     std::atomic<long long> worstUs{0};
+    std::atomic<bool> probeFinished{false};
     std::thread probe([&] {
         LARGE_INTEGER freq;
         QueryPerformanceFrequency(&freq);
@@ -210,6 +224,7 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
             if (us > worstUs) worstUs = us;
             Sleep(20);
         }
+        probeFinished = true;
     });
 
     // Warm up a little so start-up work is not counted, then measure. The timers' own ticks wake this loop at
@@ -242,8 +257,7 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     }
     double cpu = CpuMs() - cpuStart;
     double wall = static_cast<double>(GetTickCount64() - startTick);
-    stop = true;
-    probe.join();
+    StopSender(stop, probeFinished, probe);
     std::printf("idle_seconds %.1f\n", wall / 1000.0);
     std::printf("idle_cpu_ms %.1f\n", cpu);
     std::printf("idle_cpu_percent %.3f\n", 100.0 * cpu / wall);
@@ -299,6 +313,7 @@ int SaveSilent(HINSTANCE instance) {
         }
     });
     std::atomic<long long> worstUs{0};
+    std::atomic<bool> probeFinished{false};
     std::thread probe([&] {
         LARGE_INTEGER freq;
         QueryPerformanceFrequency(&freq);
@@ -312,6 +327,7 @@ int SaveSilent(HINSTANCE instance) {
             if (us > worstUs) worstUs = us;
             Sleep(20);
         }
+        probeFinished = true;
     });
     // Let start-up settle, then press Save; the click's handler runs here, to its end.
     MSG msg;
@@ -330,9 +346,8 @@ int SaveSilent(HINSTANCE instance) {
                  reinterpret_cast<LPARAM>(main.ControlHandle(Ctl::按钮保存)));
     QueryPerformanceCounter(&b);
     const double saveMs = static_cast<double>((b.QuadPart - a.QuadPart) * 1000000LL / freq.QuadPart) / 1000.0;
-    stop = true;
+    StopSender(stop, probeFinished, probe);
     closer.join();
-    probe.join();
 
     std::printf("save_ms %.1f\n", saveMs);
     // From the closer's sight of each box to its end; the window's own count runs from the box's creation.
