@@ -199,9 +199,10 @@ void MainWindow::CreateControls() {
         if (spec.kind != Kind::RadioButton || (spec.flags & kGroupStart)) style |= WS_GROUP;
 
         std::wstring caption = spec.kind == Kind::ComboBox ? std::wstring() : Widen(spec.caption ? spec.caption : "");
-        HWND h =
-            CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 0, 0, hwnd_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.name))), instance_, nullptr);
+        // Made in its place at once: moving sixty controls afterwards costs the start a noticeable while under Wine.
+        HWND h = CreateWindowExW(
+            exStyle, cls, caption.c_str(), style, Scale(left), Scale(top), Scale(spec.width), LaidOutHeight(spec),
+            hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.name))), instance_, nullptr);
         slot.hwnd = h;
         if (!h) continue;
         if (spec.backColour != kNoColour)
@@ -267,14 +268,18 @@ void MainWindow::FindOpaqueLabels() {
     }
 }
 
-void MainWindow::ApplyLayout() {
+int MainWindow::LaidOutHeight(const ControlSpec& spec) const {
+    // A combo box's window holds its drop-down list too, below its closed height.
+    return Scale(spec.height) + (spec.kind == Kind::ComboBox ? Scale(kDropDownHeight) : 0);
+}
+
+void MainWindow::ApplyLayout(bool move) {
     for (const ControlSpec& spec : Layout()) {
         Slot& slot = slots_[parts::Index(spec.name)];
         if (!slot.hwnd) continue;
         const RECT& r = slot.logical;
-        int height = Scale(r.bottom - r.top);
-        if (spec.kind == Kind::ComboBox) height += Scale(kDropDownHeight);
-        MoveWindow(slot.hwnd, Scale(r.left), Scale(r.top), Scale(r.right - r.left), height, FALSE);
+        if (move)
+            MoveWindow(slot.hwnd, Scale(r.left), Scale(r.top), Scale(r.right - r.left), LaidOutHeight(spec), FALSE);
         if (spec.kind == Kind::ComboBox) {
             // The closed height follows the font; keep the box to the height it is laid out at.
             SendMessageW(slot.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(r.bottom - r.top) - 6);
@@ -288,7 +293,7 @@ void MainWindow::ApplyLayout() {
             MoveWindow(slot.hwnd, Scale(r.left), Scale(r.top), Scale(r.right - r.left), Scale(r.bottom - r.top), FALSE);
         }
     }
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    if (move) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 }  // namespace tavro::win32

@@ -56,7 +56,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 
     MakeFonts();
     CreateControls();
-    ApplyLayout();
+    ApplyLayout(false);
     AddToTray();
 
     // The created event: its handler runs before the window is first shown and before the event loop.

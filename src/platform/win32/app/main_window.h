@@ -82,7 +82,9 @@ private:
     void MakeFonts();
     void CreateControls();
     void FindOpaqueLabels();
-    void ApplyLayout();
+    // Fonts, icons and the combo boxes' heights for the window's DPI; with `move`, the places too (a DPI change).
+    void ApplyLayout(bool move);
+    int LaidOutHeight(const ControlSpec& spec) const;
     int Scale(int v) const;
 
     // paint.cpp

@@ -41,7 +41,8 @@ LRESULT CALLBACK GradientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
                 GRADIENT_RECT r = {0, 1};
                 const OwnedRegion clip(CreateRectRgn(1, 1, 1 + filled, rc.bottom - 1));
                 SelectClipRgn(dc, clip.get());
-                GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
+                // gdi32's own, the one msimg32's GradientFill forwards to: one DLL fewer to load at start.
+                GdiGradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
                 SelectClipRgn(dc, nullptr);
             }
             const OwnedBrush frame(CreateSolidBrush(RGB(0, 128, 0)));

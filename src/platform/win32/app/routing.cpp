@@ -126,7 +126,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             MakeFonts();
-            ApplyLayout();
+            ApplyLayout(true);
             return 0;
         }
         case WM_DESTROY:

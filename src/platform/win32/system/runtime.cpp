@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/layout.h"
 #include "platform/win32/base/handle.h"
+#include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
@@ -179,7 +180,9 @@ bool Win32Runtime::ShowOpenDialog(Ctl dialog) {
     ofn.lpstrInitialDir = dirExists ? dir.c_str() : nullptr;
     ofn.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-    if (!GetOpenFileNameW(&ofn)) return false;
+    using GetOpenFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const auto getOpenFileName = SystemFunction<GetOpenFileNameFn>(L"comdlg32.dll", "GetOpenFileNameW");
+    if (!getOpenFileName || !getOpenFileName(&ofn)) return false;
     if (window_) window_->SetProperty(dialog, Prop::FileName, Narrow(buffer.data()));
     return true;
 }

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/music.h"
 #include "platform/win32/system/privilege.h"
@@ -78,8 +79,15 @@ struct MusicState {
 };
 MusicState g_music;  // window thread only, like every MCI call here
 
+// winmm, with what it pulls in, is loaded when music is first played, not at every start.
+MCIERROR SendMci(const wchar_t* command, wchar_t* answer, UINT answerLength, HWND notify) {
+    using SendStringFn = MCIERROR(WINAPI*)(LPCWSTR, LPWSTR, UINT, HWND);
+    static const auto send = SystemFunction<SendStringFn>(L"winmm.dll", "mciSendStringW");
+    return send ? send(command, answer, answerLength, notify) : MCIERR_INTERNAL;
+}
+
 bool Mci(const std::wstring& command, HWND notify = nullptr) {
-    return mciSendStringW(command.c_str(), nullptr, 0, notify) == 0;
+    return SendMci(command.c_str(), nullptr, 0, notify) == 0;
 }
 
 LRESULT CALLBACK MusicWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -180,7 +188,7 @@ namespace sys {
 std::string MusicMode() {
     if (!g_music.open) return {};
     wchar_t mode[64] = {};
-    if (mciSendStringW((std::wstring(L"status ") + kMusicAlias + L" mode").c_str(), mode, 64, nullptr) != 0) return {};
+    if (SendMci((std::wstring(L"status ") + kMusicAlias + L" mode").c_str(), mode, 64, nullptr) != 0) return {};
     return Narrow(mode);
 }
 }  // namespace sys
