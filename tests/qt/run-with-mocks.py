@@ -6,8 +6,8 @@
 Starts an Xvfb of its own (never the display the caller has: the tests turn displays off), a private system bus
 with logind and timedated from python3-dbusmock, and a private session bus with a notification daemon, a screen saver
 and a tray host (an org.kde.StatusNotifierWatcher, which makes Qt's tray icon register itself over D-Bus). HOME,
-XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a folder of its own. Then runs the program and ends it all, passing on
-the program's exit status. Run it with Debian's /usr/bin/python3, which has dbus and dbusmock.
+XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a folder of its own, and the program runs as a copy there, so that
+the settings file beside it is its own too. Then runs the program and ends it all, passing on its exit status. Run it with Debian's /usr/bin/python3, which has dbus and dbusmock.
 """
 import os
 import shutil
@@ -87,7 +87,11 @@ def main():
             asound.write('pcm.!default { type null }\nctl.!default { type hw card 0 }\n')
         os.environ.pop('SESSION_MANAGER', None)
         os.environ['QT_QPA_PLATFORM'] = 'xcb'
-        return subprocess.call(sys.argv[1:])
+        # The program keeps its settings beside itself: a copy of its own keeps runs side by side apart.
+        program = os.path.join(home, 'bin', os.path.basename(sys.argv[1]))
+        os.makedirs(os.path.dirname(program))
+        shutil.copy2(sys.argv[1], program)
+        return subprocess.call([program] + sys.argv[2:])
     finally:
         for p in reversed(processes):
             p.terminate()

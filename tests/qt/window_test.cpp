@@ -334,8 +334,10 @@ TEST_F(EventsDuringSave, EndOfTheSessionEndsAtOnceAndKeepsWhatSaveHadWritten) {
 TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward) {
     ASSERT_TRUE(SaveAndHoldTheConfirmation());
     RunningApp& w = *app;
-    // A real click on "默认", which would put the current minute into the boxes.
+    // Real clicks: on "默认", which would put the current minute into the boxes, and on "最小化到托盘", which would
+    // change what Save writes after its confirmation.
     Call([&] { ClickThroughX(w.Window().Control(Ctl::按钮3)); });
+    Call([&] { ClickThroughX(w.Window().Control(Ctl::选择框5)); });
     ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
     Drain();
     bool menuOpen = true;
@@ -346,6 +348,8 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     Drain();
     EXPECT_EQ(w.Text(Ctl::编辑框分), "5") << "the click was refused, not held back";
     EXPECT_EQ(w.Text(Ctl::编辑框时), "3");
+    EXPECT_EQ(w.Get(Ctl::选择框5, Prop::Ticked), 0) << "the box took no input";
+    EXPECT_EQ(Key("zxh"), "0");
 }
 
 TEST_F(WindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {

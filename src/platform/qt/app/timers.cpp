@@ -1,26 +1,14 @@
 // The three timers: each ticks on whole seconds (just after the second turns), through the gate to its handler.
 #include <chrono>
 
+#include "app/routes.h"
 #include "platform/qt/app/main_window.h"
-#include "scheduler/scheduler.h"
-#include "ui/clock.h"
 
 namespace tavro::qt {
 namespace {
 
 // Ticks come this long after the whole second, so that a clock read in the tick is surely in the new second.
 constexpr int kTickMargin = 30;
-
-EventGate::Handler HandlerOf(Ctl timer) {
-    switch (timer) {
-        case Ctl::时钟定时:
-            return &CheckSchedule;
-        case Ctl::时钟提示:
-            return &ShowReminderBalloon;
-        default:
-            return &ClockTick;
-    }
-}
 
 std::int64_t WallMs() {
     using namespace std::chrono;
@@ -74,13 +62,13 @@ void MainWindow::OwnTick(Ctl timer) {
         return;
     }
     t->lastSecond = second;
-    gate_.Tick(timer, HandlerOf(timer));
+    gate_.Tick(timer, TickHandler(timer));
     ArmTimer(timer, false);
 }
 
 void MainWindow::TickNow(Ctl timer) {
     const TimerSlot* t = TimerOf(timer);
-    if (t && t->period > 0) gate_.Tick(timer, HandlerOf(timer));
+    if (t && t->period > 0) gate_.Tick(timer, TickHandler(timer));
 }
 
 }  // namespace tavro::qt
