@@ -7,31 +7,13 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "app/lifecycle.h"
+#include "app/routes.h"
 #include "platform/qt/app/main_window.h"
 #include "scheduler/scheduler.h"
 #include "settings/settings.h"
 
 namespace tavro::qt {
 namespace {
-
-// What a click or a choice raises; nullptr for what raises nothing of its own.
-EventGate::Handler ClickHandler(Ctl c) {
-    switch (c) {
-        case Ctl::按钮保存:
-            return &SaveSettings;
-        case Ctl::按钮3:
-            return &FillTargetWithNow;
-        case Ctl::按钮1:
-            return &BrowseTaskFile;
-        case Ctl::选择框7:
-            return &ShowAdvancedNotice;
-        case Ctl::菜单选项:
-            return &ShowMainWindow;
-        default:
-            return nullptr;
-    }
-}
 
 bool IsInput(QEvent::Type type) {
     switch (type) {
