@@ -12,11 +12,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "core/files.h"
 #include "harness.h"
+#include "platform/qt/system/ping.h"
 #include "platform/qt/system/procfs.h"
 #include "platform/qt/system/runtime.h"
 #include "platform/qt/system/system.h"
@@ -102,6 +104,28 @@ TEST(Display, OffThroughTheScreenSaverWhereTheDisplayHasNoDpms) {
     Call([&] { off = qt::TurnDisplayOff(true); });
     EXPECT_FALSE(off);
     ReplaceMockMethod(kScreenSaver, "org.freedesktop.ScreenSaver", "SetActive", "b", "b", "ret = args[0]");
+}
+
+// Whether this network namespace lets the test's group open an ICMP echo socket decides the outcome: a number, or -1.
+TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
+    unsigned long low = 1, high = 0;
+    std::sscanf(ReadBytes("/proc/sys/net/ipv4/ping_group_range").c_str(), "%lu %lu", &low, &high);
+    const unsigned long group = getgid();
+    const bool allowed = low <= group && group <= high;
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t ms = qt::EchoOnce("127.0.0.1", 2000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (allowed) {
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 2000);
+    } else {
+        EXPECT_EQ(ms, -1);
+        EXPECT_LT(took, std::chrono::milliseconds(100)) << "no socket: nothing to wait for";
+    }
+    std::printf("[figure] echo to 127.0.0.1 with ping_group_range \"%lu %lu\": %lld ms\n", low, high,
+                static_cast<long long>(ms));
+    // A host that is no name is refused before any lookup.
+    EXPECT_EQ(qt::EchoOnce("not a host", 2000), -1);
 }
 
 TEST(Facts, ReadFromTheFixtureProc) {

@@ -103,7 +103,7 @@ TEST_F(WindowTest, FirstStartWritesTheTimeKeysBesideTheProgramAndTheClockRuns) {
     EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框日) == "14"; })) << "the click runs once the caller is done";
 }
 
-TEST_F(WindowTest, DefaultThenSaveDeletesTheFileAtTheNextTickAndStoresEverything) {
+TEST_F(WindowTest, DefaultThenSaveShutsDownAndDeletesTheFileAtTheNextTickAndStoresEverything) {
     const std::string doomed = TestDirectory() + "/要删除的文件.txt";
     WriteBytes(doomed, "x");
     WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()));
@@ -111,6 +111,7 @@ TEST_F(WindowTest, DefaultThenSaveDeletesTheFileAtTheNextTickAndStoresEverything
     w.Select(Ctl::组合框1, 2);  // 删除文件
     ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::组合框1, Prop::SelectedIndex) == 2; }));
     w.Set(Ctl::编辑框1, Prop::Text, doomed);
+    w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
     w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{1});
 
     clock.Set(At(2026, 12, 13, 10, 41, 3));
@@ -122,7 +123,13 @@ TEST_F(WindowTest, DefaultThenSaveDeletesTheFileAtTheNextTickAndStoresEverything
 
     EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::时钟定时, Prop::Period) == 0; }, 3000)) << "the match disarms";
     EXPECT_FALSE(PathIsFile(doomed)) << "删除文件 ran at the first tick";
-    EXPECT_TRUE(MockCalls(kLogind, "PowerOff").empty()) << "no action button was ticked";
+    // The power action went to logind, once: the mocked one on the test's private system bus.
+    const auto powerOffs = MockCalls(kLogind, "PowerOff");
+    ASSERT_EQ(powerOffs.size(), 1u);
+    EXPECT_EQ(powerOffs[0], QVariantList{false});
+    w.Tick(Ctl::时钟定时);
+    Drain();
+    EXPECT_EQ(MockCalls(kLogind, "PowerOff").size(), 1u) << "a disarmed schedule never fires again";
 
     // Sixteen keys in Save's order, GBK, CRLF; the two hosts stay where they were.
     EXPECT_EQ(Key("min"), "41");
