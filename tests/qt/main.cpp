@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "refusing to run: %s (run under tests/qt/run-with-mocks.py)\n", why.c_str());
         return 1;
     };
+    // Listing runs nothing and needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (const std::string why = NotOnAPrivateBus(); !why.empty()) return refuse(why);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
