@@ -169,6 +169,8 @@ bool EndedWithin(pid_t pid, int ms) {
     return false;
 }
 
+// Only children of the test's own, under a name nothing else has: the test must never end a process it did not start,
+// other runs of this same test program among them.
 TEST(Processes, EndsEveryProcessOfTheNameButNeverItself) {
     const std::string name = "tavro-sleeper-" + std::to_string(getpid());
     const std::string path = std::filesystem::temp_directory_path() / name;
@@ -176,16 +178,16 @@ TEST(Processes, EndsEveryProcessOfTheNameButNeverItself) {
     const pid_t a = StartSleeper(path, name);
     const pid_t b = StartSleeper(path, name);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    auto system = qt::MakeLinuxSystem();
-    EXPECT_TRUE(system->KillProcessByName(name + ".exe")) << "a name copied from Windows still names it";
-    EXPECT_TRUE(EndedWithin(a, 2000));
+    // As seen from `a`: the other one ends, `a` itself does not.
+    EXPECT_TRUE(qt::procfs::KillProcessesNamed(name + ".exe", static_cast<int>(a)))
+        << "a name copied from Windows still names it";
     EXPECT_TRUE(EndedWithin(b, 2000));
+    EXPECT_FALSE(EndedWithin(a, 300)) << "the process that asked was ended";
+    auto system = qt::MakeLinuxSystem();
+    EXPECT_TRUE(system->KillProcessByName(name));
+    EXPECT_TRUE(EndedWithin(a, 2000));
     EXPECT_FALSE(system->KillProcessByName(name)) << "nothing of that name is left";
-    // Its own name: the test program lives on.
-    const std::string self = QCoreApplication::applicationFilePath().section('/', -1).toStdString();
-    system->KillProcessByName(self);
-    EXPECT_EQ(kill(getpid(), 0), 0);
-    std::filesystem::remove(std::filesystem::temp_directory_path() / name);
+    std::filesystem::remove(path);
 }
 
 TEST(Programs, RunDetachedAndFilesDeleted) {
