@@ -6,6 +6,9 @@
 #include "platform/qt/system/system.h"
 
 int main(int argc, char** argv) {
+    // The window repaints a few hundred pixels a second. Through shared memory each paint costs a round trip to the
+    // X server, which is dearer than sending those pixels; idle, the program should cost next to nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // Hidden to the tray is no reason to end; the program ends when its window goes.
     QApplication::setQuitOnLastWindowClosed(false);

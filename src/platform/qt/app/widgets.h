@@ -35,7 +35,9 @@ private:
 // full width so that a higher load shows redder.
 class GradientBar final : public QWidget {
 public:
-    using QWidget::QWidget;
+    // It paints every pixel of its own, so nothing beneath it (its group box, the window) is painted again each time
+    // the load changes.
+    explicit GradientBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
     int Position() const { return position_; }
     void SetPosition(int position);
 

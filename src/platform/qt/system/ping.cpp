@@ -33,6 +33,11 @@ private:
 
 }  // namespace
 
+bool EchoSocketAllowed() {
+    const Socket s;
+    return s.get() >= 0;
+}
+
 std::int64_t EchoOnce(const std::string& host, int timeoutMs) {
     using net::Clock;
     if (timeoutMs <= 0) return -1;

@@ -11,4 +11,7 @@ namespace tavro::qt {
 // trip in ms, or -1 when no answer came or the system allows this user no echo socket.
 std::int64_t EchoOnce(const std::string& host, int timeoutMs);
 
+// Whether the system lets this user open an echo socket now.
+bool EchoSocketAllowed();
+
 }  // namespace tavro::qt

@@ -1,9 +1,12 @@
 #include "platform/qt/system/procfs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -58,18 +61,31 @@ std::int64_t MemorySizeMB(const std::string& root) {
     return 0;
 }
 
+CpuMeter::~CpuMeter() {
+    if (fd_ >= 0) close(fd_);
+}
+
 std::int64_t CpuMeter::Sample() {
-    std::istringstream stat(ReadSmallFile(root_ + "/stat", 64 * 1024));
-    std::string label;
-    stat >> label;
-    if (label != "cpu") return 0;
+    if (fd_ < 0) fd_ = open((root_ + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    // The "cpu" line comes first; the rest of the file is of no use here.
+    char line[512];
+    const ssize_t n = fd_ >= 0 ? pread(fd_, line, sizeof line - 1, 0) : -1;
+    if (n <= 0) return 0;
+    line[n] = '\0';
+    if (std::strncmp(line, "cpu ", 4) != 0) return 0;
     // user nice system idle iowait irq softirq steal: idle and iowait are the idle time.
-    std::vector<std::uint64_t> fields;
-    for (std::uint64_t v; fields.size() < 8 && stat >> v;) fields.push_back(v);
-    if (fields.size() < 4) return 0;
+    std::uint64_t fields[8] = {};
+    int count = 0;
+    for (char* at = line + 4; count < 8; ++count) {
+        char* end = nullptr;
+        fields[count] = std::strtoull(at, &end, 10);
+        if (end == at || (*end != ' ' && *end != '\n' && *end != '\0')) break;
+        at = end;
+    }
+    if (count < 4) return 0;
     std::uint64_t total = 0;
-    for (std::uint64_t v : fields) total += v;
-    const std::uint64_t idle = fields[3] + (fields.size() > 4 ? fields[4] : 0);
+    for (int i = 0; i < count; ++i) total += fields[i];
+    const std::uint64_t idle = fields[3] + (count > 4 ? fields[4] : 0);
     std::int64_t load = 0;
     if (primed_ && total > total_ && idle >= idle_) {
         const double busy = 1.0 - static_cast<double>(idle - idle_) / static_cast<double>(total - total_);

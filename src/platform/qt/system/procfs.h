@@ -18,10 +18,14 @@ std::int64_t MemorySizeMB(const std::string& root);
 class CpuMeter {
 public:
     explicit CpuMeter(std::string root) : root_(std::move(root)) {}
+    ~CpuMeter();
+    CpuMeter(const CpuMeter&) = delete;
+    CpuMeter& operator=(const CpuMeter&) = delete;
     std::int64_t Sample();
 
 private:
     std::string root_;
+    int fd_ = -1;  // stat, kept open: it is read every second
     bool primed_ = false;
     std::uint64_t idle_ = 0, total_ = 0;
 };

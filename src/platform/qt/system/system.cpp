@@ -9,6 +9,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -72,7 +73,16 @@ public:
         return page ? std::move(*page) : std::nullopt;
     }
 
-    std::int64_t Ping(const std::string& host, int timeoutMs) override { return echo_.Get({host, timeoutMs}); }
+    std::int64_t Ping(const std::string& host, int timeoutMs) override {
+        // The window asks every second. Where the system allows this user no echo socket, nothing is tried until
+        // the next look, a while later, instead of waking a thread for a certain -1 each time.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextSocketLook_) {
+            echoAllowed_ = EchoSocketAllowed();
+            nextSocketLook_ = now + std::chrono::seconds(30);
+        }
+        return echoAllowed_ ? echo_.Get({host, timeoutMs}) : -1;
+    }
     std::int64_t CpuUsage() override { return cpu_.Sample(); }
     std::string ComputerName() override { return procfs::HostName(options_.procRoot); }
     std::string ProcessorName(int) override { return procfs::ProcessorName(options_.procRoot); }
@@ -87,6 +97,8 @@ public:
 private:
     LinuxSystemOptions options_;
     net::Latest<EchoRequest, std::int64_t> echo_;
+    bool echoAllowed_ = false;
+    std::chrono::steady_clock::time_point nextSocketLook_{};
     procfs::CpuMeter cpu_;
 };
 
