@@ -10,17 +10,21 @@ namespace {
 
 constexpr const char* kGbk = "CP936";
 
-// One conversion descriptor for the length of a call.
+// One conversion descriptor for the length of a call, opened at the first character that needs it: most texts (the
+// settings' numbers and host names, read every second) are ASCII and need none.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : to_(to), from_(from) {}
     ~Converter() {
-        if (ok()) iconv_close(cd_);
+        if (cd_ != kClosed && cd_ != kFailed) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() {
+        if (cd_ == kClosed) cd_ = iconv_open(to_, from_);
+        return cd_ != kFailed;
+    }
 
     // Converts one whole character; false when the target set has no such character.
     bool Convert(const char* in, std::size_t length, std::string& out) {
@@ -37,7 +41,11 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    static inline const iconv_t kFailed = reinterpret_cast<iconv_t>(-1);
+    static inline const iconv_t kClosed = nullptr;
+    const char* to_;
+    const char* from_;
+    iconv_t cd_ = kClosed;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/lifecycle.h"
+#include "app/routes.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/tray.h"
@@ -13,28 +13,6 @@
 #include "settings/settings.h"
 
 namespace tavro::win32 {
-namespace {
-
-// What a click or a choice raises; nullptr for what raises nothing of its own.
-EventGate::Handler ClickHandler(Ctl c) {
-    switch (c) {
-        case Ctl::按钮保存:
-            return &SaveSettings;
-        case Ctl::按钮3:
-            return &FillTargetWithNow;
-        case Ctl::按钮1:
-            return &BrowseTaskFile;
-        case Ctl::选择框7:
-            return &ShowAdvancedNotice;
-        case Ctl::菜单选项:
-            return &ShowMainWindow;
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
-
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         if (message == WM_NCCREATE) {

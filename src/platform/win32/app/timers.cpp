@@ -1,9 +1,8 @@
 // The three timers: each ticks on whole seconds (just after the second turns), through the gate to its handler.
 #include <algorithm>
 
+#include "app/routes.h"
 #include "platform/win32/app/main_window.h"
-#include "scheduler/scheduler.h"
-#include "ui/clock.h"
 
 namespace tavro::win32 {
 namespace {
@@ -22,17 +21,6 @@ Ctl TimerOfId(UINT_PTR id) {
             return Ctl::时钟当前时间;
         default:
             return Ctl::Count;
-    }
-}
-
-EventGate::Handler HandlerOf(Ctl timer) {
-    switch (timer) {
-        case Ctl::时钟定时:
-            return &CheckSchedule;
-        case Ctl::时钟提示:
-            return &ShowReminderBalloon;
-        default:
-            return &ClockTick;
     }
 }
 
@@ -103,7 +91,7 @@ void MainWindow::Tick(UINT_PTR id, bool byHand) {
         return;
     }
     if (byHand) {
-        gate_.Tick(timer, HandlerOf(timer));
+        gate_.Tick(timer, TickHandler(timer));
         return;
     }
     SYSTEMTIME arrived;
@@ -115,7 +103,7 @@ void MainWindow::Tick(UINT_PTR id, bool byHand) {
         return;
     }
     t->lastSecond = second;
-    gate_.Tick(timer, HandlerOf(timer));
+    gate_.Tick(timer, TickHandler(timer));
     if (!hwnd_ || t->period <= 0) return;  // the window went, or the handler stopped its own timer
 
     // An idle program should not touch its timers every second: the system timer runs on, once a period, for as

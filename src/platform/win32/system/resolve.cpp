@@ -1,44 +1,20 @@
 #include "platform/win32/system/resolve.h"
 
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <cstring>
-#include <memory>
 #include <mutex>
-#include <thread>
 
+#include "platform/net/one_in_flight.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/winsock.h"
 
 namespace tavro::win32::sys {
 
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 namespace {
 
-// Shared between the callers and the resolving thread, which may outlive every caller's wait.
-struct Lookup {
-    std::wstring name;
-    int family = AF_UNSPEC;
-    std::mutex mutex;
-    std::condition_variable doneSignal;
-    bool done = false;
-    std::vector<Address> result;
-
-    bool Done() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return done;
-    }
-};
-
-std::mutex g_lookupMutex;
-std::shared_ptr<Lookup> g_inFlight;
+std::mutex g_replacementMutex;
 NameLookup g_replacement;
-std::atomic<std::uint64_t> g_lookupsStarted{0};
+net::OneInFlight<std::vector<Address>> g_lookups;
 
 std::vector<Address> FromAddrInfo(const ADDRINFOW* list, unsigned short port);
 
@@ -109,56 +85,27 @@ std::vector<Address> ResolveBefore(const std::string& host, unsigned short port,
         if (!(std::isalnum(c) || c == '-' || c == '.' || c == '_')) return {};
 
     const std::wstring name = Widen(host);
-    std::shared_ptr<Lookup> lookup;
+    NameLookup resolve;
     {
-        std::lock_guard<std::mutex> lock(g_lookupMutex);
-        if (g_inFlight && !g_inFlight->Done()) {
-            // A name that hangs keeps its one thread; nobody starts another beside it.
-            if (g_inFlight->name != name || g_inFlight->family != family) return {};
-            lookup = g_inFlight;
-        } else {
-            lookup = std::make_shared<Lookup>();
-            lookup->name = name;
-            lookup->family = family;
-            NameLookup resolve = g_replacement ? g_replacement : NameLookup(&SystemLookup);
-            try {
-                std::thread([lookup, resolve] {
-                    std::vector<Address> found;
-                    // Nothing may leave a thread's entry: an exception here would end the whole program.
-                    try {
-                        found = resolve(lookup->name, lookup->family);
-                    } catch (...) {
-                        found.clear();
-                    }
-                    std::lock_guard<std::mutex> done(lookup->mutex);
-                    lookup->result = std::move(found);
-                    lookup->done = true;
-                    lookup->doneSignal.notify_all();
-                }).detach();
-            } catch (...) {
-                return {};
-            }
-            ++g_lookupsStarted;
-            g_inFlight = lookup;
-        }
+        std::lock_guard<std::mutex> lock(g_replacementMutex);
+        resolve = g_replacement ? g_replacement : NameLookup(&SystemLookup);
     }
-    std::vector<Address> result;
-    {
-        std::unique_lock<std::mutex> lock(lookup->mutex);
-        if (!lookup->doneSignal.wait_until(lock, deadline, [&] { return lookup->done; })) return {};
-        result = lookup->result;
-    }
+    std::vector<Address> result = g_lookups
+                                      .Run(
+                                          host + '\n' + std::to_string(family),
+                                          [resolve, name, family] { return resolve(name, family); }, deadline)
+                                      .value_or(std::vector<Address>{});
     for (Address& a : result) SetPort(a, port);
     return result;
 }
 
 void ReplaceNameLookup(NameLookup lookup) {
-    std::lock_guard<std::mutex> lock(g_lookupMutex);
+    std::lock_guard<std::mutex> lock(g_replacementMutex);
     g_replacement = std::move(lookup);
 }
 
 std::uint64_t NameLookupsStarted() {
-    return g_lookupsStarted.load();
+    return g_lookups.Started();
 }
 
 }  // namespace tavro::win32::sys

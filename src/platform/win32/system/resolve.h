@@ -1,6 +1,5 @@
-// Name resolution with a bound: getaddrinfo has no timeout of its own, so it runs on a thread of its own that is
-// abandoned (left to finish by itself) when the caller's time is up. At most one such lookup is in flight: while a
-// name hangs, callers share its lookup instead of leaving one more thread behind every second.
+// Name resolution with a bound: one lookup in flight at most, abandoned at the caller's deadline
+// (platform/net/one_in_flight.h).
 #pragma once
 
 #include <winsock2.h>
@@ -12,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/http.h"
+
 namespace tavro::win32::sys {
 
-using Clock = std::chrono::steady_clock;
+using net::Clock;
 
 struct Address {
     sockaddr_storage storage{};
@@ -27,8 +28,7 @@ struct Address {
 std::vector<Address> ResolveBefore(const std::string& host, unsigned short port, int family,
                                    Clock::time_point deadline);
 
-// Milliseconds left until `deadline`, never negative.
-int MsLeft(Clock::time_point deadline);
+using net::MsLeft;
 
 // The lookup itself: a name and a family in, the addresses out (port 0). The real one asks getaddrinfo; a test
 // puts one in its place that hangs for as long as it likes, and gets the real one back with nullptr.

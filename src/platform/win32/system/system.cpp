@@ -1,7 +1,7 @@
 // The System port on Win32.
 #include <mutex>
 
-#include "platform/win32/system/http.h"
+#include "platform/net/http.h"
 #include "platform/win32/system/info.h"
 #include "platform/win32/system/ping.h"
 #include "platform/win32/system/privilege.h"
@@ -79,7 +79,7 @@ public:
         // last byte is in.
         std::optional<std::optional<HttpResponse>> page =
             sys::RunWhilePumping<std::optional<HttpResponse>>([url]() -> std::optional<HttpResponse> {
-                std::optional<std::string> body = sys::HttpFetch(url);
+                std::optional<std::string> body = net::HttpFetch(url);
                 if (!body) return std::nullopt;
                 return HttpResponse{std::move(*body), Win32MonotonicMs()};
             });

@@ -1,7 +1,5 @@
 #include "test_server.h"
 
-#include <ws2tcpip.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -26,15 +24,14 @@ std::string TestServer::GbkPage() {
 }
 
 TestServer::TestServer() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
+    test_sockets::Start();
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
     listen(listener_, 16);
-    int len = sizeof a;
+    test_sockets::Length len = sizeof a;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     acceptor_ = std::thread([this] { Accept(); });
@@ -43,10 +40,10 @@ TestServer::TestServer() {
 TestServer::~TestServer() {
     stop_ = true;
     acceptor_.join();
-    closesocket(listener_);
+    test_sockets::Close(listener_);
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::thread& t : handlers_) t.join();
-    WSACleanup();
+    test_sockets::Stop();
 }
 
 void TestServer::SetPage(const std::string& path, std::function<std::string()> body) {
@@ -72,10 +69,10 @@ bool TestServer::Sleep(int ms) {
     return !stop_;
 }
 
-bool TestServer::SendAll(SOCKET s, const std::string& data) {
+bool TestServer::SendAll(test_sockets::Handle s, const std::string& data) {
     std::size_t sent = 0;
     while (sent < data.size() && !stop_) {
-        const int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
+        const auto n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), test_sockets::kSendFlags);
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);
     }
@@ -88,19 +85,18 @@ void TestServer::Accept() {
         FD_ZERO(&set);
         FD_SET(listener_, &set);
         timeval tv{0, 20000};
-        if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
-        SOCKET client = accept(listener_, nullptr, nullptr);
-        if (client == INVALID_SOCKET) continue;
+        if (select(static_cast<int>(listener_) + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+        const test_sockets::Handle client = accept(listener_, nullptr, nullptr);
+        if (client == test_sockets::kNone) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         handlers_.emplace_back([this, client] { Serve(client); });
     }
 }
 
-void TestServer::Serve(SOCKET client) {
+void TestServer::Serve(test_sockets::Handle client) {
     // A client that has stopped reading (it gave up on an oversized page) must not hold a send, and with it the
     // server's end, for ever.
-    const DWORD sendTimeoutMs = 2000;
-    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs), sizeof sendTimeoutMs);
+    test_sockets::SetSendTimeout(client, 2000);
     // Read the request head.
     std::string request;
     char buf[4096];
@@ -109,8 +105,8 @@ void TestServer::Serve(SOCKET client) {
         FD_ZERO(&set);
         FD_SET(client, &set);
         timeval tv{0, 20000};
-        if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
-        const int n = recv(client, buf, sizeof buf, 0);
+        if (select(static_cast<int>(client) + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+        const auto n = recv(client, buf, sizeof buf, 0);
         if (n <= 0) break;
         request.append(buf, static_cast<std::size_t>(n));
     }
@@ -230,21 +226,20 @@ void TestServer::Serve(SOCKET client) {
     } else {
         SendAll(client, Response("404 Not Found", ""));
     }
-    shutdown(client, SD_SEND);
-    closesocket(client);
+    test_sockets::ShutdownSend(client);
+    test_sockets::Close(client);
 }
 
 unsigned short ClosedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    test_sockets::Start();
+    const test_sockets::Handle s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int len = sizeof a;
+    test_sockets::Length len = sizeof a;
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    closesocket(s);
-    WSACleanup();
+    test_sockets::Close(s);
+    test_sockets::Stop();
     return ntohs(a.sin_port);
 }

@@ -1,8 +1,6 @@
 // A small HTTP server on 127.0.0.1 inside the test process, with one misbehaviour per path.
 #pragma once
 
-#include <winsock2.h>
-
 #include <atomic>
 #include <functional>
 #include <map>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "sockets.h"
 
 class TestServer {
 public:
@@ -35,11 +35,11 @@ public:
 
 private:
     void Accept();
-    void Serve(SOCKET client);
-    bool SendAll(SOCKET s, const std::string& data);
+    void Serve(test_sockets::Handle client);
+    bool SendAll(test_sockets::Handle s, const std::string& data);
     bool Sleep(int ms);  // false when the server is stopping
 
-    SOCKET listener_ = INVALID_SOCKET;
+    test_sockets::Handle listener_ = test_sockets::kNone;
     unsigned short port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};

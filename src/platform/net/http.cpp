@@ -1,14 +1,9 @@
-#include "platform/win32/system/http.h"
+#include "platform/net/http.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "platform/win32/base/handle.h"
-#include "platform/win32/system/resolve.h"
-#include "platform/win32/system/winsock.h"
-
-namespace tavro::win32::sys {
+namespace tavro::net {
 
 namespace {
 
@@ -49,92 +44,27 @@ bool ParseDecimal(const std::string& s, unsigned long long limit, unsigned long 
     return true;
 }
 
-enum class Wait { Ready, TimedOut, Error };
-
-Wait WaitFor(SOCKET s, bool forWrite, Clock::time_point deadline) {
-    const int ms = MsLeft(deadline);
-    if (ms <= 0) return Wait::TimedOut;
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    fd_set except;
-    FD_ZERO(&except);
-    FD_SET(s, &except);
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
-    const int r = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &except, &tv);
-    if (r == 0) return Wait::TimedOut;
-    if (r < 0 || FD_ISSET(s, &except)) return Wait::Error;
-    return Wait::Ready;
-}
-
-SOCKET ConnectBefore(const Address& a, Clock::time_point deadline) {
-    SOCKET s = socket(a.storage.ss_family, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return s;
-    u_long nonBlocking = 1;
-    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    if (connect(s, reinterpret_cast<const sockaddr*>(&a.storage), a.length) != 0 &&
-        WSAGetLastError() != WSAEWOULDBLOCK) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    if (WaitFor(s, true, deadline) != Wait::Ready) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    int error = 0;
-    int len = sizeof error;
-    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len) != 0 || error != 0) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
-    return s;
-}
-
-bool SendAll(SOCKET s, const std::string& data, Clock::time_point deadline) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        if (WaitFor(s, true, deadline) != Wait::Ready) return false;
-        const int n =
-            send(s, data.data() + sent, static_cast<int>(std::min<std::size_t>(data.size() - sent, 65536)), 0);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The response as it arrives: bytes read but not yet consumed sit in `buffer`.
 class Reader {
 public:
-    Reader(SOCKET s, Clock::time_point deadline) : s_(s), deadline_(deadline) {}
+    Reader(Stream& stream, Clock::time_point deadline) : stream_(stream), deadline_(deadline) {}
 
     std::string buffer;
     bool closed = false;
 
-    // Reads one more chunk of whatever has arrived. False on error, timeout or when the peer has closed.
+    // Reads one more piece of whatever has arrived. False on error, timeout or when the peer has closed.
     bool More() {
         if (closed) return false;
-        for (;;) {
-            if (WaitFor(s_, false, deadline_) != Wait::Ready) return false;
-            char chunk[16384];
-            const int n = recv(s_, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                buffer.append(chunk, static_cast<std::size_t>(n));
+        switch (stream_.Receive(buffer, deadline_)) {
+            case Stream::Received::Data:
                 return true;
-            }
-            if (n == 0) {
+            case Stream::Received::Closed:
                 closed = true;
                 return false;
-            }
-            if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
+            case Stream::Received::Failed:
+                break;
         }
+        return false;
     }
 
     // A line ending in CRLF (or a bare LF), without its ending; gives up past `limit` bytes.
@@ -161,7 +91,7 @@ public:
     }
 
 private:
-    SOCKET s_;
+    Stream& stream_;
     Clock::time_point deadline_;
 };
 
@@ -247,6 +177,11 @@ bool ReadChunked(Reader& reader, std::string& body, std::size_t limit) {
 
 }  // namespace
 
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 std::optional<HttpUrl> ParseHttpUrl(const std::string& url) {
     if (url.size() > kMaxUrl || !StartsWithNoCase(url, "http://")) return std::nullopt;
     for (unsigned char c : url)
@@ -293,26 +228,20 @@ std::optional<HttpUrl> ParseHttpUrl(const std::string& url) {
     return out;
 }
 
-std::optional<std::string> HttpFetch(const std::string& url, int deadlineMs, std::size_t bodyLimit) {
+std::optional<std::string> HttpFetch(Connector& connector, const std::string& url, int deadlineMs,
+                                     std::size_t bodyLimit) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
     const std::optional<HttpUrl> parsed = ParseHttpUrl(url);
     if (!parsed) return std::nullopt;
 
-    if (!EnsureWinsock()) return std::nullopt;
-    const std::vector<Address> addresses = ResolveBefore(parsed->host, parsed->port, AF_UNSPEC, deadline);
-    SOCKET connected = INVALID_SOCKET;
-    for (const Address& a : addresses) {
-        connected = ConnectBefore(a, deadline);
-        if (connected != INVALID_SOCKET) break;
-    }
-    if (connected == INVALID_SOCKET) return std::nullopt;
-    const OwnedSocket socket(connected);
+    const std::unique_ptr<Stream> stream = connector.Connect(parsed->host, parsed->port, deadline);
+    if (!stream) return std::nullopt;
 
     const std::string request = "GET " + parsed->path + " HTTP/1.1\r\nHost: " + parsed->hostHeader +
                                 "\r\nAccept: */*\r\nUser-Agent: tavro\r\nConnection: close\r\n\r\n";
-    if (!SendAll(socket.get(), request, deadline)) return std::nullopt;
+    if (!stream->SendAll(request, deadline)) return std::nullopt;
 
-    Reader reader(socket.get(), deadline);
+    Reader reader(*stream, deadline);
     ResponseHead head;
     if (!ReadHead(reader, head) || head.status != 200) return std::nullopt;
 
@@ -332,4 +261,4 @@ std::optional<std::string> HttpFetch(const std::string& url, int deadlineMs, std
     return body;
 }
 
-}  // namespace tavro::win32::sys
+}  // namespace tavro::net

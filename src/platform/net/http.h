@@ -1,0 +1,65 @@
+// A plain HTTP/1.1 GET that always ends: one deadline covers resolving, connecting, sending and receiving, and the
+// body has a ceiling. The protocol is here once; each platform gives the stream sockets it runs over.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavro::net {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kHttpDeadlineMs = 10000;
+constexpr std::size_t kHttpBodyLimit = 1024 * 1024;
+
+// Milliseconds left until `deadline`, never negative.
+int MsLeft(Clock::time_point deadline);
+
+// A connected TCP stream whose every wait ends at a deadline.
+class Stream {
+public:
+    virtual ~Stream() = default;
+    // False on an error, or when the deadline came before everything was sent.
+    virtual bool SendAll(const std::string& data, Clock::time_point deadline) = 0;
+    enum class Received { Data, Closed, Failed };
+    // Appends what has arrived to `into`, waiting until at least one byte has (Data), the peer has closed (Closed),
+    // or an error or the deadline came first (Failed).
+    virtual Received Receive(std::string& into, Clock::time_point deadline) = 0;
+};
+
+// Resolves `host` and connects to the first of its addresses that takes the connection, all before `deadline`.
+// Nothing when that fails.
+class Connector {
+public:
+    virtual ~Connector() = default;
+    virtual std::unique_ptr<Stream> Connect(const std::string& host, unsigned short port,
+                                            Clock::time_point deadline) = 0;
+};
+
+// The platform's own sockets (Winsock on Windows, POSIX elsewhere); defined once per platform.
+Connector& SystemConnector();
+
+struct HttpUrl {
+    std::string host;  // without brackets for an IPv6 literal
+    unsigned short port = 80;
+    std::string path;        // starts with '/'
+    std::string hostHeader;  // as the Host header wants it: host, with ":port" when the URL gave one
+};
+
+// "http://host[:port][/path]" (scheme in any case). Nothing for any other form, another scheme, a port outside
+// 1..65535, control characters or blanks, or an overlong URL.
+std::optional<HttpUrl> ParseHttpUrl(const std::string& url);
+
+// Blocks the calling thread for at most `deadlineMs`. Only a complete 200 response yields its body; a body larger
+// than `bodyLimit` counts as a failure rather than being cut, so the page parser never sees half a page.
+std::optional<std::string> HttpFetch(Connector& connector, const std::string& url, int deadlineMs = kHttpDeadlineMs,
+                                     std::size_t bodyLimit = kHttpBodyLimit);
+inline std::optional<std::string> HttpFetch(const std::string& url, int deadlineMs = kHttpDeadlineMs,
+                                            std::size_t bodyLimit = kHttpBodyLimit) {
+    return HttpFetch(SystemConnector(), url, deadlineMs, bodyLimit);
+}
+
+}  // namespace tavro::net

@@ -1,0 +1,121 @@
+#include "platform/qt/app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+
+#include "app/lifecycle.h"
+#include "platform/qt/system/nested.h"
+
+namespace tavro::qt {
+
+MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
+    : system_(system),
+      runtime_(std::move(actions)),
+      gate_(*this, runtime_, system, state_, *this),
+      alarm_(std::move(alarm)) {
+    runtime_.Attach(*this, *this);
+    for (const ControlSpec& spec : Layout()) slots_[static_cast<std::size_t>(spec.name)].textColour = spec.textColour;
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    if (menu_) delete menu_.data();
+}
+
+void MainWindow::Create() {
+    CreateControls();
+    Route();
+    // The created event: its handler runs before the window is first shown and before the event loop.
+    gate_.Input(&InitMainWindow);
+    if (destroyed_) return;
+    show();
+}
+
+QWidget* MainWindow::Control(Ctl c) const {
+    if (c == Ctl::主窗口) return const_cast<MainWindow*>(this);
+    const auto i = static_cast<std::size_t>(c);
+    return i < slots_.size() ? slots_[i].widget : nullptr;
+}
+
+void MainWindow::EndSession() {
+    gate_.SessionEnding();
+    Finish();
+}
+
+void MainWindow::Finish() {
+    if (ended_) return;
+    ended_ = true;
+    ReleaseState(state_);
+    runtime_.StopMusic();
+    if (whenEnded_) whenEnded_();
+}
+
+// From here on no control exists for the handlers, and the window port says so when asked.
+void MainWindow::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    for (TimerSlot& t : timers_) t.timer.stop();
+    // Whatever a handler waits in goes with the window.
+    for (const QPointer<QWidget>& wait : waits_)
+        if (wait) wait->hide();
+    if (menu_) menu_->close();
+    NestedLoop::EndAll();
+    hide();
+    if (tray_) tray_->hide();
+    // After the handler that asked for this has returned, as the end of the Windows message loop comes.
+    QMetaObject::invokeMethod(
+        this, [this] { Finish(); }, Qt::QueuedConnection);
+}
+
+QWidget* MainWindow::Owner() {
+    return destroyed_ ? nullptr : this;
+}
+
+std::uintptr_t MainWindow::NativeHandle() {
+    return destroyed_ ? 0 : static_cast<std::uintptr_t>(winId());
+}
+
+bool MainWindow::WaitOn(QDialog& dialog) {
+    if (destroyed_) return false;
+    // Not modal in Qt's sense: a modal box would make Qt drop the window's close requests, which the gate holds
+    // instead. The window refuses its input meanwhile, as a modal box's owner does.
+    dialog.setWindowModality(Qt::NonModal);
+    ++holds_;
+    waits_.emplace_back(&dialog);
+    NestedLoop nested;
+    QObject::connect(&dialog, &QDialog::finished, &nested.loop(), &QEventLoop::quit);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    const bool done = nested.Run();
+    waits_.pop_back();
+    --holds_;
+    if (!done) dialog.hide();
+    return done && !destroyed_;
+}
+
+void MainWindow::BringWaitToFront() {
+    if (destroyed_) return;
+    QWidget* target = nullptr;
+    for (auto it = waits_.rbegin(); it != waits_.rend() && !target; ++it)
+        if (*it && (*it)->isVisible()) target = *it;
+    if (!target && isVisible()) target = this;
+    if (!target) return;
+    target->raise();
+    target->activateWindow();
+    QApplication::alert(target);
+}
+
+void MainWindow::HoldInput(bool hold) {
+    holds_ += hold ? 1 : -1;
+    if (holds_ < 0) holds_ = 0;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Never the default: whether the window hides, closes or waits is the gate's to say.
+    event->ignore();
+    gate_.CloseRequest();
+}
+
+}  // namespace tavro::qt

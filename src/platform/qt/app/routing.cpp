@@ -1,0 +1,113 @@
+// Event routing: every event of the window, its tray icon and its menu reaches the event gate, which decides
+// whether and when its handler runs.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
+
+#include "app/routes.h"
+#include "platform/qt/app/main_window.h"
+#include "scheduler/scheduler.h"
+#include "settings/settings.h"
+
+namespace tavro::qt {
+namespace {
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void MainWindow::Route() {
+    for (const ControlSpec& spec : Layout()) {
+        QWidget* w = Control(spec.name);
+        if (!w || !ClickHandler(spec.name)) continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            const Ctl c = spec.name;
+            QObject::connect(button, &QAbstractButton::clicked, this, [this, c] { Clicked(c); });
+        }
+    }
+    // An item chosen by the user; the program's own changes of the selection raise nothing.
+    if (auto* combo = qobject_cast<QComboBox*>(Control(Ctl::组合框1)))
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
+                         [this] { gate_.Input(&UpdateTaskPrompt); });
+    // One event per physical action on the icon: a click, or the request for its menu.
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context) gate_.TrayActivated();
+    });
+    // The label 高级(A) reacts to the mouse button going down on it; and the application's quit request is the
+    // session's end.
+    Control(Ctl::标签24)->installEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::Choose(Ctl item) {
+    if (item == Ctl::菜单退出) {
+        gate_.ExitRequest();
+    } else {
+        Clicked(item);
+    }
+}
+
+void MainWindow::Clicked(Ctl c) {
+    if (EventGate::Handler handler = ClickHandler(c)) gate_.Input(handler);
+}
+
+bool MainWindow::IsHeldInput(QObject* watched, QEvent* event) const {
+    if (holds_ <= 0 || !IsInput(event->type()) || !watched->isWidgetType()) return false;
+    return static_cast<QWidget*>(watched)->window() == this;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A quit request that reaches the application comes from the session manager (its "die"): the program
+    // itself ends its loop without one.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        EndSession();
+        return true;
+    }
+    // While a handler waits, the window takes no input, as under a modal box.
+    if (IsHeldInput(watched, event)) return true;
+    if (watched == Control(Ctl::标签24) && event->type() == QEvent::MouseButtonPress) {
+        gate_.Input(&ShowAdvancedNotice);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::ShowMenu(Ctl menu) {
+    if (destroyed_) return;
+    if (menu_) menu_->close();
+    menu_ = new QMenu();
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ControlSpec& spec : Layout()) {
+        if (spec.kind != Kind::MenuItem || spec.parent != menu) continue;
+        QAction* action = menu_->addAction(QString::fromUtf8(spec.caption));
+        const Ctl item = spec.name;
+        // The choice comes back through the gate from the event loop, after the handler that opened the menu.
+        QObject::connect(action, &QAction::triggered, this, [this, item] { Choose(item); });
+    }
+    menu_->popup(QCursor::pos());
+}
+
+}  // namespace tavro::qt

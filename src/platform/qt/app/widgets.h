@@ -1,0 +1,74 @@
+// What the window paints itself: the group boxes with their coloured captions, the gradient progress bar and the
+// status bar strip; and the edit boxes' input rule.
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+#include <QValidator>
+#include <QWidget>
+
+namespace tavro::qt {
+
+// A frame with its caption on the top edge, in the caption's own colour.
+class GroupFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void SetCaption(const QString& caption) {
+        caption_ = caption;
+        update();
+    }
+    QString Caption() const { return caption_; }
+    void SetColour(const QColor& colour) {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+    QColor colour_ = Qt::black;
+};
+
+// A bar filled left to right in proportion to its position (0..100), its colour running from blue to red across the
+// full width so that a higher load shows redder.
+class GradientBar final : public QWidget {
+public:
+    // It paints every pixel of its own, so nothing beneath it (its group box, the window) is painted again each time
+    // the load changes.
+    explicit GradientBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    int Position() const { return position_; }
+    void SetPosition(int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int position_ = 0;
+};
+
+// The status bar: a strip along the bottom edge that holds nothing of its own.
+class StatusStrip final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// What the user may type into an edit box: digits only where the layout says so, and no more than the limit.
+// Texts that the program writes are not cut, as on Windows, where the limit binds only the user.
+class TypingRule final : public QValidator {
+public:
+    TypingRule(QLineEdit* edit, bool digitsOnly, int maxLength)
+        : QValidator(edit), edit_(edit), digitsOnly_(digitsOnly), maxLength_(maxLength) {}
+    State validate(QString& input, int& pos) const override;
+
+private:
+    QLineEdit* edit_;
+    bool digitsOnly_;
+    int maxLength_;  // 0: none
+};
+
+}  // namespace tavro::qt

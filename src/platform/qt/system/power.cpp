@@ -1,0 +1,97 @@
+// Power actions through systemd-logind, the display through DPMS or the session's screen saver.
+#include <dlfcn.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QGuiApplication>
+
+#include "platform/qt/system/system.h"
+
+namespace tavro::qt {
+namespace {
+
+constexpr int kBusTimeoutMs = 5000;
+const char kLogind[] = "org.freedesktop.login1";
+const char kLogindPath[] = "/org/freedesktop/login1";
+const char kManager[] = "org.freedesktop.login1.Manager";
+
+QDBusMessage Call(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
+                  const QString& method, const QVariantList& args = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(args);
+    return QDBusConnection(bus).call(call, QDBus::Block, kBusTimeoutMs);
+}
+
+bool Succeeded(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// The X11 DPMS extension, from libXext at run time: the program needs it only here, and then only on X11.
+bool DpmsOff() {
+    if (QGuiApplication::platformName() != "xcb") return false;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    void* display = x11 ? x11->display() : nullptr;
+    if (!display) return false;
+    static void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
+    static void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!xext || !xlib) return false;
+    using Query = int (*)(void*, const char*, int*, int*, int*);
+    using Capable = int (*)(void*);
+    using Enable = int (*)(void*);
+    using ForceLevel = int (*)(void*, unsigned short);
+    using Flush = int (*)(void*);
+    // Asked first through the core protocol: libXext complains aloud of a display without the extension.
+    auto query = reinterpret_cast<Query>(dlsym(xlib, "XQueryExtension"));
+    int opcode = 0, event = 0, error = 0;
+    if (!query || !query(display, "DPMS", &opcode, &event, &error)) return false;
+    auto capable = reinterpret_cast<Capable>(dlsym(xext, "DPMSCapable"));
+    auto enable = reinterpret_cast<Enable>(dlsym(xext, "DPMSEnable"));
+    auto force = reinterpret_cast<ForceLevel>(dlsym(xext, "DPMSForceLevel"));
+    auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+    if (!capable || !enable || !force || !flush || !capable(display)) return false;
+    constexpr unsigned short kDpmsModeOff = 3;
+    // Forcing a level needs DPMS on; the screen comes back at the next input either way.
+    enable(display);
+    force(display, kDpmsModeOff);
+    flush(display);
+    return true;
+}
+
+}  // namespace
+
+bool ShutdownWithLogind(ShutdownMode mode) {
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    // interactive=false: logind asks polkit, which never prompts for a password that nobody is there to type.
+    const QVariantList noPrompt{false};
+    switch (mode) {
+        case ShutdownMode::PowerOff:
+            return Succeeded(Call(bus, kLogind, kLogindPath, kManager, "PowerOff", noPrompt));
+        case ShutdownMode::Restart:
+            return Succeeded(Call(bus, kLogind, kLogindPath, kManager, "Reboot", noPrompt));
+        case ShutdownMode::Standby:
+            return Succeeded(Call(bus, kLogind, kLogindPath, kManager, "Suspend", noPrompt));
+        case ShutdownMode::LogOff: {
+            // "auto": the caller's own session, or the user's graphical one when the program was started outside
+            // any session (by a user service, say).
+            const QDBusMessage found = Call(bus, kLogind, kLogindPath, kManager, "GetSession", {QString("auto")});
+            if (!Succeeded(found) || found.arguments().isEmpty()) return false;
+            const QString session = found.arguments().front().value<QDBusObjectPath>().path();
+            if (session.isEmpty()) return false;
+            return Succeeded(Call(bus, kLogind, session, "org.freedesktop.login1.Session", "Terminate"));
+        }
+    }
+    return false;
+}
+
+bool TurnDisplayOff(bool useDpms) {
+    if (useDpms && DpmsOff()) return true;
+    const QDBusConnection session = QDBusConnection::sessionBus();
+    if (Succeeded(Call(session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                       "org.freedesktop.ScreenSaver", "SetActive", {true})))
+        return true;
+    return Succeeded(
+        Call(session, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "SetActive", {true}));
+}
+
+}  // namespace tavro::qt

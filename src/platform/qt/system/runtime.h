@@ -1,0 +1,114 @@
+// The Runtime port on Linux: the settings file (beside the program, or in $XDG_CONFIG_HOME/tavro), the clock
+// through systemd-timedated, message boxes, the XDG autostart entry in place of the registry value, programs, files
+// and music, the open-file dialog and the tray menu. The window-bound operations act through the window's host.
+#pragma once
+
+#include <QDialog>
+#include <QProcess>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/ports.h"
+
+namespace tavro::qt {
+
+// The runtime operations that act on the computer itself. The program leaves them empty and gets the real ones and
+// the local clock; a test build puts recorders and a settable clock in their place.
+struct RuntimeActions {
+    std::function<DateTime()> now;
+    std::function<bool(const DateTime&)> setClock;
+    std::function<bool(const std::string&, bool, int)> runProgram;
+    std::function<bool(const std::string&)> deleteFile;
+    std::function<bool(int, const std::string&)> playMusic;
+};
+
+// What the runtime asks of the window it serves.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // The window that owns boxes and dialogs; nullptr once it has gone.
+    virtual QWidget* Owner() = 0;
+    // Shows `dialog` and waits until it is done, the window taking no input meanwhile, as under a modal box. False
+    // when the window went first.
+    virtual bool WaitOn(QDialog& dialog) = 0;
+    // Pops up the menu's items at the mouse pointer; a choice runs its handler later, from the event loop.
+    virtual void ShowMenu(Ctl menu) = 0;
+    virtual void Destroy() = 0;
+    virtual std::uintptr_t NativeHandle() = 0;
+};
+
+class QtRuntime final : public Runtime {
+public:
+    explicit QtRuntime(RuntimeActions actions = {});
+    ~QtRuntime() override;
+
+    void Attach(Window& window, WindowHost& host);
+    // Stops the music that PlayMusic started; called when the program ends.
+    void StopMusic();
+
+    std::string ProgramDirectory() override;
+    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
+                                           const std::vector<std::string>& keys) override;
+    bool WriteIniValues(const std::string& file, const std::string& section,
+                        const std::vector<IniEntry>& entries) override;
+    void RemoveInterruptedWrites(const std::string& file) override;
+    bool FileExists(const std::string& path) override;
+    DateTime Now() override;
+    std::int64_t MonotonicMs() override;
+    bool SetSystemClock(const DateTime& t) override;
+    void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override;
+    void ProcessPendingEvents() override;
+    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override;
+    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override;
+    bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
+    bool DeleteFile(const std::string& path) override;
+    bool PlayMusic(int count, const std::string& file) override;
+    bool ShowOpenDialog(Ctl dialog) override;
+    void PopupMenu(Ctl window, Ctl menu) override;
+    void DestroyMainWindow(Ctl window) override;
+    std::uintptr_t MainWindowHandle(Ctl window) override;
+
+private:
+    // The core forms its paths the Windows way, the program's folder and a backslash before the file's name.
+    std::string LocalPath(const std::string& path);
+
+    RuntimeActions actions_;
+    Window* window_ = nullptr;
+    WindowHost* host_ = nullptr;
+    // The program does not move while it runs: its folder is looked up once.
+    std::string programDirectory_;
+    bool programDirectoryKnown_ = false;
+    std::unique_ptr<QProcess> music_;
+};
+
+// Where the settings live: `programDir` when this user may write there and it is not a folder of the system's
+// packages (/usr), otherwise `configHome`/tavro, created when missing. Empty when neither can be had.
+std::string ChooseSettingsDirectory(const std::string& programDir, const std::string& configHome);
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::string ConfigHome();
+// The folder of the running program.
+std::string RunningProgramDirectory();
+
+// The XDG autostart entry that stands for the registry value: written with the running program as its command,
+// removed on delete (a missing entry is no failure).
+std::string AutostartEntryPath();
+bool WriteAutostartEntry(const std::string& programPath);
+bool RemoveAutostartEntry();
+// A path as an argument of a desktop entry's Exec key, quoted and escaped where it needs to be.
+std::string DesktopExecArgument(const std::string& path);
+
+// The real operations behind RuntimeActions.
+bool LinuxRunProgram(const std::string& commandLine, bool wait);
+bool LinuxDeleteFile(const std::string& path);
+// Asks systemd-timedated on the system bus to set the clock to the local time `t`; false when it refuses (polkit,
+// automatic time synchronisation) or does not answer.
+bool LinuxSetSystemClock(const DateTime& t);
+// The player for PlayMusic: mpg123 reading `file`, `count` times over (-1: until stopped).
+QStringList MusicPlayerCommand(int count, const std::string& file);
+
+// Milliseconds of a clock that never jumps; the runtime's MonotonicMs and the page's arrival stamp both read it.
+std::int64_t LinuxMonotonicMs();
+
+}  // namespace tavro::qt

@@ -1,0 +1,153 @@
+// Runs the real window of the Linux program on the test program's main thread, where Qt wants it, while the tests
+// run on a thread of their own and drive it the way the user, the timers and the desktop do: calls queued to the
+// window's thread, which reach it also while a handler waits in a message box.
+//
+// The test program runs under tests/qt/run-with-mocks.py: its own Xvfb, and private session and system buses with
+// logind, timedated, a notification daemon, a screen saver and a tray host mocked on them.
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QVariantList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ports.h"
+#include "platform/qt/app/main_window.h"
+#include "platform/qt/system/system.h"
+
+namespace tavro::qttest {
+
+// Runs `f` on the window's thread and waits for it.
+void Call(const std::function<void()>& f);
+// Queues `f` behind everything queued so far and returns at once.
+void PostCall(std::function<void()> f);
+// Checks `condition` on the window's thread every 10 ms until it holds or `timeoutMs` has passed.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Waits until everything queued to the window's thread so far has been handled.
+void Drain();
+
+class TestClock {
+public:
+    explicit TestClock(DateTime t) : now_(t) {}
+    DateTime Get() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return now_;
+    }
+    void Set(DateTime t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        now_ = t;
+    }
+
+private:
+    std::mutex mutex_;
+    DateTime now_;
+};
+
+DateTime At(int year, int month, int day, int hour, int minute, int second);
+
+// The real Linux services, facts from the fixture /proc, with every outside host held to the loopback: a page or
+// an echo for anywhere else is refused and counted.
+class LoopbackSystem final : public System {
+public:
+    LoopbackSystem();
+    bool ShutdownSystem(ShutdownMode mode, bool force) override { return real_->ShutdownSystem(mode, force); }
+    bool DisplayOff(Ctl c) override { return real_->DisplayOff(c); }
+    bool MonitorOff(std::uintptr_t h) override { return real_->MonitorOff(h); }
+    bool KillProcessByName(const std::string& name) override { return real_->KillProcessByName(name); }
+    std::optional<HttpResponse> HttpGet(const std::string& url) override;
+    std::int64_t Ping(const std::string& host, int timeoutMs) override;
+    std::int64_t CpuUsage() override { return real_->CpuUsage(); }
+    std::string ComputerName() override { return real_->ComputerName(); }
+    std::string ProcessorName(int which) override { return real_->ProcessorName(which); }
+    std::int64_t MemorySizeMB(int which) override { return real_->MemorySizeMB(which); }
+    std::string LocalIpAddress() override { return real_->LocalIpAddress(); }
+    bool ShowTrayBalloon(Ctl c, const std::string& title, const std::string& text, int icon, int timeout) override {
+        return real_->ShowTrayBalloon(c, title, text, icon, timeout);
+    }
+    int OutsideHostsAsked() const { return outside_; }
+    void ForgetOutsideHosts() { outside_ = 0; }
+
+private:
+    std::unique_ptr<System> real_;
+    std::atomic<int> outside_{0};
+};
+
+class RunningApp {
+public:
+    RunningApp(System& system, TestClock& clock);
+    ~RunningApp();  // ends the program through "退出" if it still runs
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    // Only on the window's thread, inside Call.
+    qt::MainWindow& Window() { return *window_; }
+
+    std::string Text(Ctl c);
+    std::int64_t Get(Ctl c, Prop p);
+    void Set(Ctl c, Prop p, const Value& v);
+
+    // The user's actions and the timers, queued to the window's thread.
+    void Click(Ctl c);
+    void Select(Ctl combo, int index);  // as the user picks an item from the list
+    void Tick(Ctl timer);
+    void Close();  // the desktop's close request
+    void Menu(Ctl item);
+
+    bool Ended() const { return ended_; }
+    bool WaitEnded(int timeoutMs = 5000);
+    int DestroyedControlUses() const { return destroyedControlUses_; }
+
+private:
+    qt::MainWindow* window_ = nullptr;
+    std::atomic<bool> ended_{false};
+    std::atomic<int> destroyedControlUses_{0};
+};
+
+// A click of the left mouse button on the widget's middle through the X server (XTest), as a user's click arrives.
+// On the window's thread; returns once the server has it, and the program reads it from its connection in its own
+// time.
+void ClickThroughX(QWidget* widget);
+
+// The visible message box with this title: its text, and its OK pressed (false when there is none).
+std::optional<std::string> MessageBoxText(const std::string& title, int timeoutMs = 5000);
+bool PressOk(const std::string& title);
+bool MessageBoxOpen(const std::string& title);
+
+// The test program's folder (where the settings file of the window under test lives) and that file.
+std::string TestDirectory();
+std::string SettingsPath();
+// Removes the settings file and the autostart entry, so that each test starts as on a fresh machine.
+void ResetMachineState();
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// A settings file of the program's first start at `t` plus the loopback hosts.
+std::string FirstStartFileWithLocalHosts(const DateTime& t, const std::string& timeHost = "127.0.0.1");
+
+// Calls on the mocks of the private buses (org.freedesktop.DBus.Mock).
+struct MockObject {
+    bool systemBus;
+    QString service;
+    QString path;
+};
+extern const MockObject kLogind;
+extern const MockObject kTimedated;
+extern const MockObject kNotifications;
+extern const MockObject kScreenSaver;
+extern const MockObject kTrayHost;
+// The arguments of each call of `method` so far.
+std::vector<QVariantList> MockCalls(const MockObject& mock, const QString& method);
+void ClearMockCalls(const MockObject& mock);
+// Gives the mock's `method` of `interface` new Python code (dbusmock's AddMethod).
+bool ReplaceMockMethod(const MockObject& mock, const QString& interface, const QString& method, const QString& in,
+                       const QString& out, const QString& code);
+QDBusMessage CallOn(const MockObject& mock, const QString& interface, const QString& method,
+                    const QVariantList& args = {});
+
+}  // namespace tavro::qttest

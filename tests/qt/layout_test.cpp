@@ -1,0 +1,135 @@
+// The window as the layout table has it: places, states, pointers and fonts, glyphs for every caption, and a
+// picture for people to look at.
+#include "core/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QScreen>
+#include <QTextLayout>
+#include <QValidator>
+#include <memory>
+
+#include "harness.h"
+
+namespace tavro::qttest {
+namespace {
+
+class WindowLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMachineState();
+        WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()));
+        app = std::make_unique<RunningApp>(system, clock);
+    }
+    void TearDown() override {
+        app.reset();
+        ResetMachineState();
+    }
+    LoopbackSystem system;
+    TestClock clock{At(2026, 12, 13, 9, 5, 7)};
+    std::unique_ptr<RunningApp> app;
+};
+
+bool HasWidget(Kind k) {
+    return k != Kind::Timer && k != Kind::OpenDialog && k != Kind::TrayIcon && k != Kind::Menu && k != Kind::MenuItem;
+}
+
+TEST_F(WindowLayout, EveryControlStandsAtItsLayoutPixelsWithItsState) {
+    Call([&] {
+        qt::MainWindow& w = app->Window();
+        const WindowSpec& ws = MainWindowSpec();
+        // Placed by its frame's corner; the client area is the one a Windows frame of the layout's outer size
+        // leaves, whatever frame this desktop draws around it.
+        EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(ws.left, ws.top));
+        EXPECT_EQ(w.size(), QSize(453, 301));
+        EXPECT_EQ(w.windowTitle().toStdString(), ws.title);
+        EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
+
+        for (const ControlSpec& spec : Layout()) {
+            if (!HasWidget(spec.kind)) continue;
+            SCOPED_TRACE(ControlName(spec.name));
+            QWidget* c = w.Control(spec.name);
+            ASSERT_NE(c, nullptr);
+            int left = spec.left, top = spec.top;
+            if (spec.parent != Ctl::主窗口) {
+                left += SpecOf(spec.parent).left;
+                top += SpecOf(spec.parent).top;
+            }
+            EXPECT_EQ(c->mapTo(&w, QPoint(0, 0)), QPoint(left, top));
+            EXPECT_EQ(c->size(), QSize(spec.width, spec.height));
+            EXPECT_EQ(c->isEnabled(), !(spec.flags & kDisabled));
+            EXPECT_EQ(c->focusPolicy() == Qt::StrongFocus, (spec.flags & kTabStop) != 0);
+            EXPECT_EQ(c->cursor().shape() == Qt::PointingHandCursor, (spec.flags & kHandCursor) != 0);
+            if (spec.kind == Kind::Edit && spec.maxLength > 0) {
+                // The limit binds typing, not what the program writes.
+                auto* edit = qobject_cast<QLineEdit*>(c);
+                const QString before = edit->text();
+                edit->setText(QString(spec.maxLength, '1'));
+                QString more = edit->text() + "1";
+                int pos = more.size();
+                EXPECT_EQ(edit->validator()->validate(more, pos), QValidator::Invalid);
+                edit->setText(before);
+            }
+        }
+        const QFont font = w.Control(Ctl::标签24)->font();
+        EXPECT_EQ(font.family().toStdString(), "宋体");
+        EXPECT_EQ(font.pixelSize(), 12);
+        EXPECT_TRUE(font.underline());
+    });
+}
+
+TEST_F(WindowLayout, RadioButtonsFormOneGroup) {
+    const Ctl radios[] = {Ctl::单选框关机, Ctl::单选框重启, Ctl::单选框注销,
+                          Ctl::单选框待机, Ctl::单选框显示, Ctl::单选框监视};
+    for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), 0) << ControlName(r);
+    for (Ctl picked : {Ctl::单选框注销, Ctl::单选框监视}) {
+        app->Click(picked);
+        Drain();
+        for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), r == picked ? 1 : 0) << ControlName(r);
+    }
+    app->Set(Ctl::单选框监视, Prop::Ticked, std::int64_t{0});
+    for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), 0) << "the window can clear the group";
+}
+
+// Every caption is drawn from glyphs some font of this machine has: none shows as a box.
+TEST_F(WindowLayout, NoCaptionFallsBackToMissingGlyphBoxes) {
+    Call([&] {
+        for (const ControlSpec& spec : Layout()) {
+            if (!HasWidget(spec.kind)) continue;
+            const QString text = QString::fromStdString(app->Window().GetText(spec.name));
+            if (text.isEmpty()) continue;
+            SCOPED_TRACE(ControlName(spec.name));
+            QTextLayout layout(text, app->Window().Control(spec.name)->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns())
+                for (quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u) << text.toStdString();
+        }
+    });
+}
+
+TEST_F(WindowLayout, ScreenshotOfTheMainWindow) {
+    app->Tick(Ctl::时钟当前时间);
+    ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::标签时间).empty(); }));
+    const QString dir = TAVRO_SCREENSHOT_DIR;
+    bool saved = false;
+    Call([&] {
+        QDir().mkpath(dir);
+        const QPixmap picture = app->Window().grab();
+        saved = picture.save(dir + "/linux-main.png");
+    });
+    EXPECT_TRUE(saved);
+    std::printf("screenshot: %s/linux-main.png\n", TAVRO_SCREENSHOT_DIR);
+}
+
+}  // namespace
+}  // namespace tavro::qttest

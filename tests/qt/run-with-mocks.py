@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""Runs a program on a display and D-Bus buses of its own, with the desktop's system services mocked on them.
+
+  run-with-mocks.py PROGRAM [ARGS...]
+
+Starts an Xvfb of its own (never the display the caller has: the tests turn displays off), a private system bus
+with logind and timedated from python3-dbusmock, and a private session bus with a notification daemon, a screen saver
+and a tray host (an org.kde.StatusNotifierWatcher, which makes Qt's tray icon register itself over D-Bus). HOME,
+XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a folder of its own, and the program runs as a copy there, so that
+the settings file beside it is its own too. Then runs the program and ends it all, passing on its exit status. Run it with Debian's /usr/bin/python3, which has dbus and dbusmock.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import dbus
+from dbusmock import DBusTestCase, MOCK_IFACE
+
+
+def start_xvfb(log):
+    """An Xvfb on a free display number, which it picks itself and tells through a pipe."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                            pass_fds=[write], stdout=log, stderr=log)
+    os.close(write)
+    with os.fdopen(read) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError('Xvfb did not start')
+    return xvfb, ':' + number
+
+
+def mock_object(service, path, interface, system_bus):
+    daemon = DBusTestCase.spawn_server(service, path, interface, system_bus=system_bus, stdout=subprocess.DEVNULL)
+    return daemon, DBusTestCase.get_dbus(system_bus).get_object(service, path)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    home = tempfile.mkdtemp(prefix='tavro-qt-test-')
+    processes = []
+    try:
+        with open(os.path.join(home, 'xvfb.log'), 'w') as log:
+            xvfb, display = start_xvfb(log)
+        processes.append(xvfb)
+        os.environ['DISPLAY'] = display
+
+        DBusTestCase.start_system_bus()
+        DBusTestCase.start_session_bus()
+        quiet = subprocess.DEVNULL
+        for template in ('logind', 'timedated', 'notification_daemon'):
+            daemon, _ = DBusTestCase.spawn_server_template(template, {}, stdout=quiet)
+            processes.append(daemon)
+
+        daemon, saver = mock_object('org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver',
+                                    'org.freedesktop.ScreenSaver', False)
+        processes.append(daemon)
+        saver.AddMethod('org.freedesktop.ScreenSaver', 'SetActive', 'b', 'b', 'ret = args[0]',
+                        dbus_interface=MOCK_IFACE)
+
+        daemon, watcher = mock_object('org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
+                                      'org.kde.StatusNotifierWatcher', False)
+        processes.append(daemon)
+        watcher.AddProperty('org.kde.StatusNotifierWatcher', 'IsStatusNotifierHostRegistered', True,
+                            dbus_interface=MOCK_IFACE)
+        watcher.AddProperty('org.kde.StatusNotifierWatcher', 'ProtocolVersion', dbus.Int32(0),
+                            dbus_interface=MOCK_IFACE)
+        watcher.AddProperty('org.kde.StatusNotifierWatcher', 'RegisteredStatusNotifierItems',
+                            dbus.Array([], signature='s'), dbus_interface=MOCK_IFACE)
+        watcher.AddMethod('org.kde.StatusNotifierWatcher', 'RegisterStatusNotifierItem', 's', '', '',
+                          dbus_interface=MOCK_IFACE)
+        watcher.AddMethod('org.kde.StatusNotifierWatcher', 'RegisterStatusNotifierHost', 's', '', '',
+                          dbus_interface=MOCK_IFACE)
+
+        for name in ('config', 'runtime'):
+            os.makedirs(os.path.join(home, name), mode=0o700)
+        os.environ['HOME'] = home
+        os.environ['XDG_CONFIG_HOME'] = os.path.join(home, 'config')
+        os.environ['XDG_RUNTIME_DIR'] = os.path.join(home, 'runtime')
+        # Music has somewhere to go without a sound card.
+        with open(os.path.join(home, '.asoundrc'), 'w') as asound:
+            asound.write('pcm.!default { type null }\nctl.!default { type hw card 0 }\n')
+        os.environ.pop('SESSION_MANAGER', None)
+        os.environ['QT_QPA_PLATFORM'] = 'xcb'
+        # The program keeps its settings beside itself: a copy of its own keeps runs side by side apart.
+        program = os.path.join(home, 'bin', os.path.basename(sys.argv[1]))
+        os.makedirs(os.path.dirname(program))
+        shutil.copy2(sys.argv[1], program)
+        return subprocess.call([program] + sys.argv[2:])
+    finally:
+        for p in reversed(processes):
+            p.terminate()
+        for p in processes:
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        DBusTestCase.tearDownClass()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())

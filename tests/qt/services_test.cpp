@@ -1,0 +1,321 @@
+// The Linux services for real: logind, timedated, the screen saver and the notification daemon mocked on private
+// buses, facts from a fixture /proc, and programs, files and music of the test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusObjectPath>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "core/files.h"
+#include "harness.h"
+#include "platform/qt/system/ping.h"
+#include "platform/qt/system/procfs.h"
+#include "platform/qt/system/runtime.h"
+#include "platform/qt/system/system.h"
+#include "test_server.h"
+
+namespace tavro::qttest {
+namespace {
+
+const QString kManager = "org.freedesktop.login1.Manager";
+
+class PowerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearMockCalls(kLogind); }
+    std::unique_ptr<System> system = qt::MakeLinuxSystem();
+};
+
+TEST_F(PowerTest, EachModeReachesLogindWithoutAPrompt) {
+    const struct {
+        ShutdownMode mode;
+        const char* method;
+    } rows[] = {
+        {ShutdownMode::PowerOff, "PowerOff"},
+        {ShutdownMode::Restart, "Reboot"},
+        {ShutdownMode::Standby, "Suspend"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.method);
+        ClearMockCalls(kLogind);
+        EXPECT_TRUE(system->ShutdownSystem(r.mode, true));
+        const auto calls = MockCalls(kLogind, r.method);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], QVariantList{false}) << "interactive must be false";
+        for (const char* other : {"PowerOff", "Reboot", "Suspend", "Hibernate"}) {
+            if (std::string(other) != r.method) {
+                EXPECT_TRUE(MockCalls(kLogind, other).empty()) << other;
+            }
+        }
+    }
+}
+
+TEST_F(PowerTest, LogOffTerminatesTheCallersSession) {
+    const QDBusMessage added = CallOn(kLogind, "org.freedesktop.DBus.Mock", "AddSession",
+                                      {QString("c7"), QString("seat0"), 1000u, QString("user"), true});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    const MockObject session{true, "org.freedesktop.login1", "/org/freedesktop/login1/session/c7"};
+    ASSERT_TRUE(ReplaceMockMethod(kLogind, kManager, "GetSession", "s", "o",
+                                  "ret = dbus.ObjectPath('/org/freedesktop/login1/session/c7' if args[0] == 'auto' "
+                                  "else '/nowhere')"));
+    EXPECT_TRUE(system->ShutdownSystem(ShutdownMode::LogOff, true));
+    const auto asked = MockCalls(kLogind, "GetSession");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].front().toString(), "auto");
+    EXPECT_EQ(MockCalls(session, "Terminate").size(), 1u);
+    EXPECT_TRUE(MockCalls(kLogind, "PowerOff").empty());
+}
+
+TEST_F(PowerTest, ARefusalIsAFailure) {
+    ASSERT_TRUE(ReplaceMockMethod(kLogind, kManager, "PowerOff", "b", "",
+                                  "raise dbus.exceptions.DBusException('not allowed', "
+                                  "name='org.freedesktop.DBus.Error.AccessDenied')"));
+    EXPECT_FALSE(system->ShutdownSystem(ShutdownMode::PowerOff, true));
+    ASSERT_TRUE(ReplaceMockMethod(kLogind, kManager, "PowerOff", "b", "", ""));
+}
+
+// Debian's Xvfb has no DPMS extension, so here the display goes off through the session's screen saver; a display
+// that has DPMS is turned off through it first (not reachable on this display).
+TEST(Display, OffThroughTheScreenSaverWhereTheDisplayHasNoDpms) {
+    for (const bool useDpms : {false, true}) {
+        SCOPED_TRACE(useDpms);
+        ClearMockCalls(kScreenSaver);
+        bool off = false;
+        Call([&] { off = qt::TurnDisplayOff(useDpms); });
+        EXPECT_TRUE(off);
+        const auto calls = MockCalls(kScreenSaver, "SetActive");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], QVariantList{true});
+    }
+    // No screen saver answers: the operation fails rather than claiming the display went off.
+    ASSERT_TRUE(
+        ReplaceMockMethod(kScreenSaver, "org.freedesktop.ScreenSaver", "SetActive", "b", "b",
+                          "raise dbus.exceptions.DBusException('no', name='org.freedesktop.DBus.Error.Failed')"));
+    bool off = true;
+    Call([&] { off = qt::TurnDisplayOff(true); });
+    EXPECT_FALSE(off);
+    ReplaceMockMethod(kScreenSaver, "org.freedesktop.ScreenSaver", "SetActive", "b", "b", "ret = args[0]");
+}
+
+// Whether this network namespace lets the test's group open an ICMP echo socket decides the outcome: a number, or -1.
+TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
+    unsigned long low = 1, high = 0;
+    std::sscanf(ReadBytes("/proc/sys/net/ipv4/ping_group_range").c_str(), "%lu %lu", &low, &high);
+    const unsigned long group = getgid();
+    const bool allowed = low <= group && group <= high;
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t ms = qt::EchoOnce("127.0.0.1", 2000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (allowed) {
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 2000);
+    } else {
+        EXPECT_EQ(ms, -1);
+        EXPECT_LT(took, std::chrono::milliseconds(100)) << "no socket: nothing to wait for";
+    }
+    std::printf("[figure] echo to 127.0.0.1 with ping_group_range \"%lu %lu\": %lld ms\n", low, high,
+                static_cast<long long>(ms));
+    // A host that is no name is refused before any lookup.
+    EXPECT_EQ(qt::EchoOnce("not a host", 2000), -1);
+}
+
+TEST(Facts, ReadFromTheFixtureProc) {
+    const std::string root = TAVRO_QT_FIXTURES "/proc";
+    EXPECT_EQ(qt::procfs::HostName(root), "fixture-pc");
+    EXPECT_EQ(qt::procfs::ProcessorName(root), "Fixture CPU 3.0GHz");
+    EXPECT_EQ(qt::procfs::MemorySizeMB(root), 2048);
+    // Missing files give empty facts.
+    EXPECT_EQ(qt::procfs::HostName("/nonexistent"), "");
+    EXPECT_EQ(qt::procfs::MemorySizeMB("/nonexistent"), 0);
+
+    // Load between two readings of stat: 300 of 1000 more jiffies busy is 30 %.
+    const std::string dir = std::filesystem::temp_directory_path() / "tavro-proc-stat";
+    std::filesystem::create_directories(dir);
+    WriteBytes(dir + "/stat", "cpu  100 0 100 700 100 0 0 0 0 0\n");
+    qt::procfs::CpuMeter meter(dir);
+    EXPECT_EQ(meter.Sample(), 0) << "the first reading has nothing to compare with";
+    WriteBytes(dir + "/stat", "cpu  300 0 200 1300 200 0 0 0 0 0\n");
+    EXPECT_EQ(meter.Sample(), 30);
+    WriteBytes(dir + "/stat", "garbage\n");
+    EXPECT_EQ(meter.Sample(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// A child of the test's own that sleeps as `path`, a name nothing else on the machine has.
+pid_t StartSleeper(const std::string& path, const std::string& name) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(path.c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+bool EndedWithin(pid_t pid, int ms) {
+    for (int i = 0; i < ms / 10; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Only children of the test's own, under a name nothing else has: the test must never end a process it did not start,
+// other runs of this same test program among them.
+TEST(Processes, EndsEveryProcessOfTheNameButNeverItself) {
+    const std::string name = "tavro-sleeper-" + std::to_string(getpid());
+    const std::string path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+    const pid_t a = StartSleeper(path, name);
+    const pid_t b = StartSleeper(path, name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // As seen from `a`: the other one ends, `a` itself does not.
+    EXPECT_TRUE(qt::procfs::KillProcessesNamed(name + ".exe", static_cast<int>(a)))
+        << "a name copied from Windows still names it";
+    EXPECT_TRUE(EndedWithin(b, 2000));
+    EXPECT_FALSE(EndedWithin(a, 300)) << "the process that asked was ended";
+    auto system = qt::MakeLinuxSystem();
+    EXPECT_TRUE(system->KillProcessByName(name));
+    EXPECT_TRUE(EndedWithin(a, 2000));
+    EXPECT_FALSE(system->KillProcessByName(name)) << "nothing of that name is left";
+    std::filesystem::remove(path);
+}
+
+TEST(Programs, RunDetachedAndFilesDeleted) {
+    const std::string dir = std::filesystem::temp_directory_path() / ("tavro-run-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir + "/with blank");
+    const std::string script = dir + "/with blank/run me.sh";
+    WriteBytes(script, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/ran\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // A path that names a file starts that file, blanks and all; a command line is split into its words.
+    EXPECT_TRUE(qt::LinuxRunProgram(script, false));
+    EXPECT_TRUE(WaitUntil([&] { return PathIsFile(dir + "/with blank/ran"); }));
+    std::filesystem::remove(dir + "/with blank/ran");
+    EXPECT_TRUE(qt::LinuxRunProgram("\"" + script + "\" one \"two three\"", false));
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(dir + "/with blank/ran") == "one two three\n"; }));
+    EXPECT_FALSE(qt::LinuxRunProgram("", false));
+    EXPECT_FALSE(qt::LinuxRunProgram("/nonexistent/program", false));
+
+    EXPECT_TRUE(qt::LinuxDeleteFile(script));
+    EXPECT_FALSE(PathIsFile(script));
+    EXPECT_FALSE(qt::LinuxDeleteFile(script)) << "already gone";
+    EXPECT_FALSE(qt::LinuxDeleteFile(dir + "/with blank")) << "a folder is no file";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Music, PlaysLoopedUntilStopped) {
+    const std::string file = TAVRO_QT_TEST_BINARY_DIR "/silence.mp3";
+    ASSERT_TRUE(PathIsFile(file));
+    EXPECT_EQ(qt::MusicPlayerCommand(-1, file),
+              (QStringList{"mpg123", "-q", "--loop", "-1", "--", QString::fromStdString(file)}));
+    EXPECT_TRUE(qt::MusicPlayerCommand(0, file).isEmpty());
+    qt::QtRuntime runtime;
+    bool started = false;
+    Call([&] { started = runtime.PlayMusic(-1, file); });
+    ASSERT_TRUE(started) << "mpg123 did not start";
+    // The file lasts a second; the player is still there after three.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string self = std::to_string(getpid());
+    auto players = [&] {
+        QProcess pgrep;
+        pgrep.start("pgrep", {"-P", QString::fromStdString(self), "mpg123"});
+        pgrep.waitForFinished(3000);
+        return pgrep.readAllStandardOutput().trimmed().size();
+    };
+    EXPECT_GT(players(), 0) << "the music stopped after one play";
+    Call([&] { runtime.StopMusic(); });
+    EXPECT_EQ(players(), 0);
+}
+
+TEST(Settings, BesideTheProgramWhenWritableElseInTheConfigFolder) {
+    const std::string base = std::filesystem::temp_directory_path() / ("tavro-dirs-" + std::to_string(getpid()));
+    std::filesystem::create_directories(base + "/program");
+    EXPECT_EQ(qt::ChooseSettingsDirectory(base + "/program", base + "/config"), base + "/program");
+    EXPECT_EQ(qt::ChooseSettingsDirectory("/usr/bin", base + "/config"), base + "/config/tavro")
+        << "never the package's folder, not even for root";
+    EXPECT_TRUE(std::filesystem::is_directory(base + "/config/tavro"));
+    EXPECT_EQ(qt::ChooseSettingsDirectory(base + "/missing", base + "/config"), base + "/config/tavro");
+    std::filesystem::remove_all(base);
+}
+
+TEST(Autostart, EntryWrittenAndRemovedWithTheProgramQuoted) {
+    const std::string plain = "/opt/tavro/tavro";
+    ASSERT_TRUE(qt::WriteAutostartEntry(plain));
+    const std::string entry = ReadBytes(qt::AutostartEntryPath());
+    EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=/opt/tavro/tavro\n"), std::string::npos) << entry;
+    EXPECT_EQ(qt::DesktopExecArgument("/home/李 雷/a\"b\\c%d"), "\"/home/李 雷/a\\\\\"b\\\\\\\\c%%d\"");
+    EXPECT_FALSE(qt::WriteAutostartEntry("/tmp/a\nX-Evil=1"));
+    EXPECT_TRUE(qt::RemoveAutostartEntry());
+    EXPECT_FALSE(PathIsFile(qt::AutostartEntryPath()));
+    EXPECT_TRUE(qt::RemoveAutostartEntry()) << "an entry that is not there is no failure";
+}
+
+// The network time synchronisation from a local time page, through the real clock call to timedated.
+class NetworkTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMachineState();
+        ClearMockCalls(kTimedated);
+    }
+    void TearDown() override {
+        app.reset();
+        ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "", "");
+        ResetMachineState();
+    }
+    // Starts with 选择框8 ticked and presses Save; answers the confirmation and the time's box.
+    void SaveWithSync() {
+        WriteBytes(SettingsPath(),
+                   FirstStartFileWithLocalHosts(clock.Get(), "127.0.0.1:" + std::to_string(server.port())));
+        app = std::make_unique<RunningApp>(system, clock);
+        app->Set(Ctl::选择框8, Prop::Ticked, std::int64_t{1});
+        app->Click(Ctl::按钮保存);
+        ASSERT_TRUE(PressOkOf("提示"));
+        ASSERT_TRUE(PressOkOf("同步时间结束"));
+    }
+    bool PressOkOf(const std::string& title) { return MessageBoxText(title, 15000) && PressOk(title); }
+
+    TestServer server;
+    LoopbackSystem system;
+    TestClock clock{At(2026, 12, 13, 9, 0, 0)};
+    std::unique_ptr<RunningApp> app;
+};
+
+TEST_F(NetworkTime, TheClockIsSetThroughTimedatedAsTheUtcOfThePageTime) {
+    SaveWithSync();
+    std::vector<QVariantList> calls;
+    ASSERT_TRUE(WaitUntil([&] { return !(calls = MockCalls(kTimedated, "SetTime")).empty(); }));
+    ASSERT_EQ(calls[0].size(), 3);
+    // The page says 2026-12-13 09:05:07 local time; the boxes stood open for a moment since.
+    const qint64 pageUs = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7), Qt::LocalTime).toMSecsSinceEpoch() * 1000;
+    EXPECT_GE(calls[0][0].toLongLong(), pageUs);
+    EXPECT_LT(calls[0][0].toLongLong(), pageUs + 15 * 1000 * 1000);
+    EXPECT_EQ(calls[0][1].toBool(), false) << "absolute, not relative";
+    EXPECT_EQ(calls[0][2].toBool(), false) << "no password prompt";
+    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::标签时间, Prop::TextColour) == kGreen; }));
+}
+
+TEST_F(NetworkTime, ARefusalOfTimedatedTakesTheFailureRoad) {
+    ASSERT_TRUE(ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "",
+                                  "raise dbus.exceptions.DBusException('Automatic time synchronization is enabled', "
+                                  "name='org.freedesktop.timedate1.AutomaticTimeSyncEnabled')"));
+    SaveWithSync();
+    EXPECT_EQ(MessageBoxText("网络校时：", 10000).value_or("(no box)"), "设置系统时间失败！");
+    EXPECT_EQ(app->Text(Ctl::标签时间), "设置系统时间失败！");
+    EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed);
+    EXPECT_EQ(MockCalls(kTimedated, "SetTime").size(), 1u);
+    ASSERT_TRUE(PressOk("网络校时："));
+}
+
+}  // namespace
+}  // namespace tavro::qttest
