@@ -3,11 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/net/latest.h"
 
 namespace tavro::win32::sys {
 
@@ -35,37 +34,29 @@ private:
     std::uint64_t lookups_ = 0;
 };
 
+// The latest echo for a window that must never wait (see platform/net/latest.h).
 class PingMonitor {
 public:
     PingMonitor();
-    // Waits for a running echo, at most about its timeout.
-    ~PingMonitor();
     PingMonitor(const PingMonitor&) = delete;
     PingMonitor& operator=(const PingMonitor&) = delete;
 
     // The latest finished measurement (-1: no answer, or none finished yet); starts a new one with this host and
     // timeout unless one is running.
-    std::int64_t Ping(const std::string& host, int timeoutMs);
+    std::int64_t Ping(const std::string& host, int timeoutMs) { return latest_.Get(Request{host, timeoutMs}); }
 
     // For measuring the monitor itself: how many echoes have finished, and how long the last one took.
-    std::uint64_t Finished();
-    std::int64_t LastDurationMs();
+    std::uint64_t Finished() { return latest_.Finished(); }
+    std::int64_t LastDurationMs() { return latest_.LastDurationMs(); }
 
 private:
-    void Run();
+    struct Request {
+        std::string host;
+        int timeoutMs = 0;
+    };
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    bool pending_ = false;
-    bool running_ = false;
-    std::string host_;
-    int timeoutMs_ = 0;
-    std::int64_t latest_ = -1;
-    std::uint64_t finished_ = 0;
-    std::int64_t lastDurationMs_ = 0;
-    Echoer echoer_;  // the worker's only
-    std::thread worker_;
+    Echoer echoer_;  // the worker's only; made before the worker starts and outlives it
+    net::Latest<Request, std::int64_t> latest_;
 };
 
 }  // namespace tavro::win32::sys
