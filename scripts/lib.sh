@@ -109,9 +109,12 @@ tavro_wine_env() {
         fi
         export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$alsa"
     fi
-    # Chinese captions and file names need a Chinese UTF-8 locale on the Unix side; without one Wine would show
-    # boxes, and the shell would warn on every command.
-    if tavro_has_zh_locale; then
+    # Wine takes the Windows user's language and code page from the Unix locale. The program's users run Chinese
+    # Windows, so that is the default (without a Chinese locale Wine would show boxes, and the shell would warn on
+    # every command); TAVRO_LOCALE runs Wine as another user's Windows, C.UTF-8 for an English one.
+    if [ -n "${TAVRO_LOCALE:-}" ]; then
+        export LANG=$TAVRO_LOCALE LC_ALL=$TAVRO_LOCALE
+    elif tavro_has_zh_locale; then
         export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
     fi
     # Debian puts the real binaries in /usr/lib/wine; calling them directly skips a wrapper script per call.

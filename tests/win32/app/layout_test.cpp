@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "harness.h"
@@ -133,6 +135,19 @@ TEST_F(WindowLayoutTest, NoCaptionFallsBackToMissingGlyphBoxes) {
     }
 }
 
+// The run is the Windows it says it is: Chinese (code page 936) by default, another language's where the script
+// was given another locale. Otherwise a run meant for an English Windows would prove nothing.
+TEST_F(WindowLayoutTest, WindowsRunsInTheLanguageItWasGiven) {
+    const char* locale = std::getenv("TAVRO_LOCALE");
+    if (locale && *locale && std::string(locale).rfind("zh_CN", 0) != 0) {
+        EXPECT_NE(GetACP(), 936u) << locale;
+        EXPECT_NE(PRIMARYLANGID(GetUserDefaultLangID()), LANG_CHINESE) << locale;
+    } else {
+        EXPECT_EQ(GetACP(), 936u);
+        EXPECT_EQ(PRIMARYLANGID(GetUserDefaultLangID()), LANG_CHINESE);
+    }
+}
+
 // --- a PNG of the window, stored uncompressed: enough for a look, no library needed -------------------------
 
 std::uint32_t Crc(const std::string& bytes) {
@@ -233,10 +248,13 @@ TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
         if (ch == '/') ch = '\\';
     dir = "Z:" + dir;
     CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
-    std::string path = dir + "\\main.png";
+    // A run in another language keeps its own picture beside the Chinese one.
+    const char* locale = std::getenv("TAVRO_LOCALE");
+    const std::string name = locale && *locale ? std::string("main-") + locale + ".png" : "main.png";
+    std::string path = dir + "\\" + name;
     WriteBytes(path, EncodePng(width, height, pixels));
     EXPECT_EQ(ReadBytes(path).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::printf("screenshot: %s/main.png\n", TAVRO_SCREENSHOT_DIR);
+    std::printf("screenshot: %s/%s\n", TAVRO_SCREENSHOT_DIR, name.c_str());
 }
 
 }  // namespace
