@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kTimedatedTimeoutMs = 5000;
 
-// Characters that make an Exec argument need quotes (Desktop Entry Specification, "The Exec key").
+// Characters that make an argument of a desktop entry's Exec line need quotes: with them unquoted, the desktop
+// would split the path or read it as shell syntax.
 bool NeedsQuotes(const std::string& s) {
     return s.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
 }
