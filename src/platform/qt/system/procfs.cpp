@@ -86,17 +86,7 @@ std::int64_t CpuMeter::Sample() {
     std::uint64_t total = 0;
     for (int i = 0; i < count; ++i) total += fields[i];
     const std::uint64_t idle = fields[3] + (count > 4 ? fields[4] : 0);
-    std::int64_t load = 0;
-    if (primed_ && total > total_ && idle >= idle_) {
-        const double busy = 1.0 - static_cast<double>(idle - idle_) / static_cast<double>(total - total_);
-        load = static_cast<std::int64_t>(busy * 100.0 + 0.5);
-        if (load < 0) load = 0;
-        if (load > 100) load = 100;
-    }
-    primed_ = true;
-    idle_ = idle;
-    total_ = total;
-    return load;
+    return meter_.Next(idle, total);
 }
 
 bool KillProcessesNamed(const std::string& name, int self) {

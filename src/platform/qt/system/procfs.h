@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/load.h"
+
 namespace tavro::qt::procfs {
 
 // The kernel's host name (sys/kernel/hostname); "" when it cannot be read.
@@ -26,8 +28,7 @@ public:
 private:
     std::string root_;
     int fd_ = -1;  // stat, kept open: it is read every second
-    bool primed_ = false;
-    std::uint64_t idle_ = 0, total_ = 0;
+    LoadMeter meter_;
 };
 
 // Ends (SIGKILL, as TerminateProcess does) every process of the real /proc whose program is `name`: the file name of

@@ -31,17 +31,7 @@ std::int64_t CpuMeter::Sample() {
     if (!GetSystemTimes(&idle, &kernel, &user)) return 0;
     // Kernel time includes the idle time.
     const std::uint64_t i = Ticks(idle), total = Ticks(kernel) + Ticks(user);
-    std::int64_t load = 0;
-    if (primed_ && total > total_ && i >= idle_) {
-        const double busy = 1.0 - static_cast<double>(i - idle_) / static_cast<double>(total - total_);
-        load = static_cast<std::int64_t>(busy * 100.0 + 0.5);
-        if (load < 0) load = 0;
-        if (load > 100) load = 100;
-    }
-    primed_ = true;
-    idle_ = i;
-    total_ = total;
-    return load;
+    return meter_.Next(i, total);
 }
 
 std::string ComputerNameText() {

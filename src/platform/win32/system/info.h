@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/load.h"
+
 namespace tavro::win32::sys {
 
 // Processor load between two calls, 0..100; the first call gives 0.
@@ -12,8 +14,7 @@ public:
     std::int64_t Sample();
 
 private:
-    bool primed_ = false;
-    std::uint64_t idle_ = 0, total_ = 0;
+    LoadMeter meter_;
 };
 
 std::string ComputerNameText();
