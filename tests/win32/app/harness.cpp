@@ -256,10 +256,6 @@ std::string SettingsPath() {
     return TestDirectory() + "\\config.ini";
 }
 
-namespace {
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-}
-
 void ResetMachineState() {
     DeleteFileW(win32::Widen(SettingsPath()).c_str());
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
@@ -269,32 +265,6 @@ void ResetMachineState() {
             RegCloseKey(key);
         }
     }
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = _wfopen(win32::Widen(path).c_str(), L"rb")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    if (FILE* f = _wfopen(win32::Widen(path).c_str(), L"wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::optional<std::wstring> AutostartValue(HKEY root) {
-    wchar_t data[1024] = {};
-    DWORD size = sizeof data;
-    if (RegGetValueW(root, kRunKey, L"tavro", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring(data);
 }
 
 bool HaveDisplay() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/ports.h"
+#include "machine_io.h"
 #include "platform/win32/app/main_window.h"
 
 namespace tavro::test {
@@ -137,10 +138,6 @@ bool PressOk(HWND box);
 std::string TestDirectory();
 std::string SettingsPath();
 void ResetMachineState();
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-// The autostart value, or nothing when it is absent.
-std::optional<std::wstring> AutostartValue(HKEY root = HKEY_LOCAL_MACHINE);
 
 // Skips the test when there is no X display for Wine to show windows on.
 bool HaveDisplay();

@@ -6,32 +6,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "machine_io.h"
 #include "platform/win32/base/wide.h"
 
 namespace tavro::test {
 namespace {
 
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const std::string kAutostart = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro";
-
-std::optional<std::wstring> AutostartValue() {
-    wchar_t data[1024] = {};
-    DWORD size = sizeof data;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kRunKey, L"tavro", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring(data);
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = _wfopen(win32::Widen(path).c_str(), L"rb")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 // Wine shows the Unix root as drive Z:.
 std::string AsWindowsPath(std::string unix) {
