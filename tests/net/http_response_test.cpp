@@ -44,6 +44,9 @@ TEST(HttpResponseParser, TheOutcomeDoesNotDependOnHowTheBytesArrive) {
         {"chunked, closed right after the last chunk", chunkedHead + "2\r\nok\r\n0\r\n", true, "ok"},
         {"chunked, closed inside a trailer field", chunkedHead + "2\r\nok\r\n0\r\nX-Su", true, std::nullopt},
         {"chunked, no line end after the data", chunkedHead + "2\r\nokX\r\n0\r\n\r\n", false, std::nullopt},
+        // A size line past its limit fails even when it arrives in one piece with its line end.
+        {"chunk extension past the size line's limit",
+         chunkedHead + "2;" + std::string(2000, 'x') + "\r\nok\r\n0\r\n\r\n", false, std::nullopt},
         {"chunk size line at its limit", chunkedHead + "2;" + std::string(1020, 'x') + "\r\nok\r\n0\r\n\r\n", false,
          "ok"},
         {"not 200", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno", true, std::nullopt},

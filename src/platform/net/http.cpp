@@ -131,14 +131,16 @@ HttpResponseParser::Status HttpResponseParser::Close() {
     return status_;
 }
 
-// A line ending in CRLF (or a bare LF), without its ending; TooLong once more than `limit` bytes have come without
-// an end.
+// A line ending in CRLF (or a bare LF), without its ending. TooLong when more than `limit` bytes come before its LF,
+// whether they arrived with it or before it: the same bytes must give the same outcome however the network splits
+// them.
 HttpResponseParser::Line HttpResponseParser::TakeLine(std::string& line, std::size_t limit) {
     const std::size_t lf = buffer_.find('\n', std::max(pos_, scanned_));
     if (lf == std::string::npos) {
         scanned_ = buffer_.size();
         return buffer_.size() - pos_ > limit ? Line::TooLong : Line::Wait;
     }
+    if (lf - pos_ > limit) return Line::TooLong;
     line.assign(buffer_, pos_, lf - pos_);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     pos_ = lf + 1;
