@@ -110,7 +110,7 @@ HttpResponseParser::Status HttpResponseParser::Feed(const char* data, std::size_
     if (status_ != Status::NeedMore) return status_;
     buffer_.append(data, size);
     status_ = Parse();
-    // What has been taken goes, so that the buffer holds no more than an unfinished line or two.
+    // What has been taken goes: between pieces the buffer holds an unfinished line at most.
     if (pos_ > 0) {
         buffer_.erase(0, pos_);
         scanned_ = scanned_ > pos_ ? scanned_ - pos_ : 0;
