@@ -1,5 +1,6 @@
 #include "platform/net/http.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxUrl = 4096;
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr std::size_t kMaxChunkSizeLine = 1024;  // the size and any extensions
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
@@ -44,135 +46,11 @@ bool ParseDecimal(const std::string& s, unsigned long long limit, unsigned long 
     return true;
 }
 
-// The response as it arrives: bytes read but not yet consumed sit in `buffer`.
-class Reader {
-public:
-    Reader(Stream& stream, Clock::time_point deadline) : stream_(stream), deadline_(deadline) {}
-
-    std::string buffer;
-    bool closed = false;
-
-    // Reads one more piece of whatever has arrived. False on error, timeout or when the peer has closed.
-    bool More() {
-        if (closed) return false;
-        switch (stream_.Receive(buffer, deadline_)) {
-            case Stream::Received::Data:
-                return true;
-            case Stream::Received::Closed:
-                closed = true;
-                return false;
-            case Stream::Received::Failed:
-                break;
-        }
-        return false;
-    }
-
-    // A line ending in CRLF (or a bare LF), without its ending; gives up past `limit` bytes.
-    bool Line(std::string& line, std::size_t limit) {
-        for (;;) {
-            const std::size_t lf = buffer.find('\n');
-            if (lf != std::string::npos) {
-                line = buffer.substr(0, lf);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                buffer.erase(0, lf + 1);
-                return true;
-            }
-            if (buffer.size() > limit || !More()) return false;
-        }
-    }
-
-    // Moves exactly `n` bytes to `out`.
-    bool Exactly(std::size_t n, std::string& out) {
-        while (buffer.size() < n)
-            if (!More()) return false;
-        out.append(buffer, 0, n);
-        buffer.erase(0, n);
-        return true;
-    }
-
-private:
-    Stream& stream_;
-    Clock::time_point deadline_;
-};
-
-struct ResponseHead {
-    int status = 0;
-    bool chunked = false;
-    bool hasLength = false;
-    unsigned long long length = 0;
-};
-
-bool ReadHead(Reader& reader, ResponseHead& head) {
-    std::size_t headerBytes = 0;
-    for (;;) {  // 1xx interim responses precede the real one
-        std::string statusLine;
-        if (!reader.Line(statusLine, kMaxHeaderBytes)) return false;
-        headerBytes += statusLine.size();
-        // "HTTP/1.1 200 OK"
-        if (!StartsWithNoCase(statusLine, "HTTP/")) return false;
-        const std::size_t sp = statusLine.find(' ');
-        if (sp == std::string::npos || statusLine.size() < sp + 4) return false;
-        unsigned long long status = 0;
-        if (!ParseDecimal(statusLine.substr(sp + 1, 3), 999, status)) return false;
-        head = ResponseHead{};
-        head.status = static_cast<int>(status);
-        for (;;) {
-            std::string line;
-            if (!reader.Line(line, kMaxHeaderBytes)) return false;
-            headerBytes += line.size() + 2;
-            if (headerBytes > kMaxHeaderBytes) return false;
-            if (line.empty()) break;
-            const std::size_t colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            const std::string name = Lower(Trim(line.substr(0, colon)));
-            const std::string value = Lower(Trim(line.substr(colon + 1)));
-            if (name == "transfer-encoding") {
-                if (value.find("chunked") != std::string::npos) head.chunked = true;
-            } else if (name == "content-length") {
-                unsigned long long n = 0;
-                if (!ParseDecimal(value, ~0ULL / 16, n)) return false;
-                if (head.hasLength && n != head.length) return false;
-                head.hasLength = true;
-                head.length = n;
-            }
-        }
-        if (head.status >= 100 && head.status < 200) continue;
-        return true;
-    }
-}
-
-bool ReadChunked(Reader& reader, std::string& body, std::size_t limit) {
-    for (;;) {
-        std::string sizeLine;
-        if (!reader.Line(sizeLine, 1024)) return false;
-        const std::size_t semi = sizeLine.find(';');  // chunk extensions are ignored
-        const std::string hex = Trim(sizeLine.substr(0, semi));
-        if (hex.empty() || hex.size() > 15) return false;
-        unsigned long long size = 0;
-        for (char c : hex) {
-            const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : (std::tolower(static_cast<unsigned char>(c)) >= 'a' &&
-                             std::tolower(static_cast<unsigned char>(c)) <= 'f')
-                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                              : -1;
-            if (d < 0) return false;
-            size = size * 16 + static_cast<unsigned>(d);
-        }
-        if (size == 0) break;
-        if (size > limit - body.size()) return false;
-        if (!reader.Exactly(static_cast<std::size_t>(size), body)) return false;
-        std::string crlf;
-        if (!reader.Line(crlf, 2) || !crlf.empty()) return false;
-    }
-    // Trailer fields, if any, up to the empty line; a server that closes right after the last chunk is fine too.
-    std::size_t trailerBytes = 0;
-    for (;;) {
-        std::string line;
-        if (!reader.Line(line, kMaxHeaderBytes)) return reader.closed && reader.buffer.empty();
-        trailerBytes += line.size() + 2;
-        if (line.empty()) return true;
-        if (trailerBytes > kMaxHeaderBytes) return false;
-    }
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 }  // namespace
@@ -228,6 +106,175 @@ std::optional<HttpUrl> ParseHttpUrl(const std::string& url) {
     return out;
 }
 
+HttpResponseParser::Status HttpResponseParser::Feed(const char* data, std::size_t size) {
+    if (status_ != Status::NeedMore) return status_;
+    buffer_.append(data, size);
+    status_ = Parse();
+    // What has been taken goes: between pieces the buffer holds an unfinished line at most.
+    if (pos_ > 0) {
+        buffer_.erase(0, pos_);
+        scanned_ = scanned_ > pos_ ? scanned_ - pos_ : 0;
+        pos_ = 0;
+    }
+    return status_;
+}
+
+HttpResponseParser::Status HttpResponseParser::Close() {
+    if (status_ != Status::NeedMore) return status_;
+    if (step_ == Step::CloseBody) {
+        status_ = Status::Done;
+    } else if (step_ == Step::Trailer && pos_ == buffer_.size()) {
+        status_ = Status::Done;  // a server that closes right after the last chunk, or between trailer fields
+    } else {
+        status_ = Status::Failed;
+    }
+    return status_;
+}
+
+// A line ending in CRLF (or a bare LF), without its ending. TooLong when more than `limit` bytes come before its LF,
+// whether they arrived with it or before it: the same bytes must give the same outcome however the network splits
+// them.
+HttpResponseParser::Line HttpResponseParser::TakeLine(std::string& line, std::size_t limit) {
+    const std::size_t lf = buffer_.find('\n', std::max(pos_, scanned_));
+    if (lf == std::string::npos) {
+        scanned_ = buffer_.size();
+        return buffer_.size() - pos_ > limit ? Line::TooLong : Line::Wait;
+    }
+    if (lf - pos_ > limit) return Line::TooLong;
+    line.assign(buffer_, pos_, lf - pos_);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos_ = lf + 1;
+    return Line::Taken;
+}
+
+// Moves up to `most` of the bytes that have arrived to the body; how many it moved.
+std::size_t HttpResponseParser::TakeBodyBytes(std::size_t most) {
+    const std::size_t n = std::min(most, buffer_.size() - pos_);
+    body_.append(buffer_, pos_, n);
+    pos_ += n;
+    return n;
+}
+
+HttpResponseParser::Status HttpResponseParser::EndOfHead() {
+    if (code_ >= 100 && code_ < 200) {  // an interim response: the real one follows
+        step_ = Step::StatusLine;
+        return Status::NeedMore;
+    }
+    if (code_ != 200) return Status::Failed;
+    if (chunked_) {
+        step_ = Step::ChunkSize;
+    } else if (hasLength_) {
+        if (length_ > bodyLimit_) return Status::Failed;
+        left_ = length_;
+        step_ = Step::LengthBody;
+    } else {
+        step_ = Step::CloseBody;  // the body runs until the server closes the connection
+    }
+    return Status::NeedMore;
+}
+
+HttpResponseParser::Status HttpResponseParser::Parse() {
+    std::string line;
+    for (;;) {
+        switch (step_) {
+            case Step::StatusLine:
+            case Step::HeaderLine:
+            case Step::ChunkSize:
+            case Step::ChunkEnd:
+            case Step::Trailer: {
+                const std::size_t limit = step_ == Step::ChunkSize  ? kMaxChunkSizeLine
+                                          : step_ == Step::ChunkEnd ? 2
+                                                                    : kMaxHeaderBytes;
+                const Line got = TakeLine(line, limit);
+                if (got == Line::Wait) return Status::NeedMore;
+                if (got == Line::TooLong) return Status::Failed;
+                break;
+            }
+            case Step::ChunkData:
+                left_ -= TakeBodyBytes(static_cast<std::size_t>(left_));
+                if (left_ > 0) return Status::NeedMore;
+                step_ = Step::ChunkEnd;
+                continue;
+            case Step::LengthBody:
+                left_ -= TakeBodyBytes(static_cast<std::size_t>(left_));
+                return left_ == 0 ? Status::Done : Status::NeedMore;
+            case Step::CloseBody:
+                TakeBodyBytes(buffer_.size() - pos_);
+                return body_.size() > bodyLimit_ ? Status::Failed : Status::NeedMore;
+        }
+
+        switch (step_) {
+            case Step::StatusLine: {
+                // "HTTP/1.1 200 OK"
+                headBytes_ += line.size();
+                if (!StartsWithNoCase(line, "HTTP/")) return Status::Failed;
+                const std::size_t sp = line.find(' ');
+                if (sp == std::string::npos || line.size() < sp + 4) return Status::Failed;
+                unsigned long long code = 0;
+                if (!ParseDecimal(line.substr(sp + 1, 3), 999, code)) return Status::Failed;
+                code_ = static_cast<int>(code);
+                chunked_ = hasLength_ = false;
+                length_ = 0;
+                step_ = Step::HeaderLine;
+                break;
+            }
+            case Step::HeaderLine: {
+                headBytes_ += line.size() + 2;
+                if (headBytes_ > kMaxHeaderBytes) return Status::Failed;
+                if (line.empty()) {
+                    const Status next = EndOfHead();
+                    if (next != Status::NeedMore) return next;
+                    break;
+                }
+                const std::size_t colon = line.find(':');
+                if (colon == std::string::npos) break;
+                const std::string name = Lower(Trim(line.substr(0, colon)));
+                const std::string value = Lower(Trim(line.substr(colon + 1)));
+                if (name == "transfer-encoding") {
+                    if (value.find("chunked") != std::string::npos) chunked_ = true;
+                } else if (name == "content-length") {
+                    unsigned long long n = 0;
+                    if (!ParseDecimal(value, ~0ULL / 16, n)) return Status::Failed;
+                    if (hasLength_ && n != length_) return Status::Failed;
+                    hasLength_ = true;
+                    length_ = n;
+                }
+                break;
+            }
+            case Step::ChunkSize: {
+                const std::string hex = Trim(line.substr(0, line.find(';')));  // chunk extensions are ignored
+                if (hex.empty() || hex.size() > 15) return Status::Failed;
+                unsigned long long size = 0;
+                for (char c : hex) {
+                    const int d = HexDigit(c);
+                    if (d < 0) return Status::Failed;
+                    size = size * 16 + static_cast<unsigned>(d);
+                }
+                if (size == 0) {
+                    // Trailer fields, if any, up to the empty line.
+                    step_ = Step::Trailer;
+                    break;
+                }
+                if (size > bodyLimit_ - body_.size()) return Status::Failed;
+                left_ = size;
+                step_ = Step::ChunkData;
+                break;
+            }
+            case Step::ChunkEnd:
+                if (!line.empty()) return Status::Failed;
+                step_ = Step::ChunkSize;
+                break;
+            case Step::Trailer:
+                trailerBytes_ += line.size() + 2;
+                if (line.empty()) return Status::Done;
+                if (trailerBytes_ > kMaxHeaderBytes) return Status::Failed;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 std::optional<std::string> HttpFetch(Connector& connector, const std::string& url, int deadlineMs,
                                      std::size_t bodyLimit) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
@@ -241,24 +288,23 @@ std::optional<std::string> HttpFetch(Connector& connector, const std::string& ur
                                 "\r\nAccept: */*\r\nUser-Agent: tavro\r\nConnection: close\r\n\r\n";
     if (!stream->SendAll(request, deadline)) return std::nullopt;
 
-    Reader reader(*stream, deadline);
-    ResponseHead head;
-    if (!ReadHead(reader, head) || head.status != 200) return std::nullopt;
-
-    std::string body;
-    if (head.chunked) {
-        if (!ReadChunked(reader, body, bodyLimit)) return std::nullopt;
-    } else if (head.hasLength) {
-        if (head.length > bodyLimit) return std::nullopt;
-        if (!reader.Exactly(static_cast<std::size_t>(head.length), body)) return std::nullopt;
-    } else {
-        // The body runs until the server closes the connection.
-        while (reader.More())
-            if (reader.buffer.size() > bodyLimit) return std::nullopt;
-        if (!reader.closed || reader.buffer.size() > bodyLimit) return std::nullopt;
-        body.swap(reader.buffer);
+    HttpResponseParser parser(bodyLimit);
+    std::string piece;
+    while (parser.status() == HttpResponseParser::Status::NeedMore) {
+        piece.clear();
+        switch (stream->Receive(piece, deadline)) {
+            case Stream::Received::Data:
+                parser.Feed(piece);
+                break;
+            case Stream::Received::Closed:
+                parser.Close();
+                break;
+            case Stream::Received::Failed:
+                return std::nullopt;
+        }
     }
-    return body;
+    if (parser.status() != HttpResponseParser::Status::Done) return std::nullopt;
+    return parser.TakeBody();
 }
 
 }  // namespace tavro::net

@@ -8,12 +8,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/system/resolve.h"
 #include "platform/win32/system/services.h"
+#include "test_server.h"
 
 using tavro::win32::sys::PingMonitor;
 using Clock = std::chrono::steady_clock;
@@ -104,48 +107,118 @@ TEST(Ping, ThroughTheSystemPortItReturnsAtOnce) {
     EXPECT_LT(MsSince(start), 200);
 }
 
+namespace {
+
+namespace sys = tavro::win32::sys;
+
+// Puts a lookup in place of the system's for one test: names starting with "hangs" wait until Release() (or the end
+// of the test); any other name is 127.0.0.1, "later.test" 127.0.0.2. The lookups' threads outlive the asks that gave
+// up on them, so they share this state rather than pointing into the test.
+class HangingLookups {
+public:
+    HangingLookups() {
+        sys::ReplaceNameLookup([state = state_](const std::wstring& name, int) {
+            if (name.rfind(L"hangs", 0) == 0) {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->released.wait(lock, [&] { return state->release; });
+                return std::vector<sys::Address>{};
+            }
+            sys::Address a;
+            a.storage.ss_family = AF_INET;
+            reinterpret_cast<sockaddr_in*>(&a.storage)->sin_addr.s_addr =
+                htonl(name == L"later.test" ? 0x7f000002 : 0x7f000001);
+            a.length = sizeof(sockaddr_in);
+            return std::vector<sys::Address>{a};
+        });
+    }
+    ~HangingLookups() {
+        Release();
+        sys::ReplaceNameLookup(nullptr);
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->release = true;
+        }
+        state_->released.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Waits for a state that another thread brings about, for at most 10 s.
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > giveUp) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+std::uint32_t AddressOf(const sys::Address& a) {
+    return ntohl(reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_addr.s_addr);
+}
+
+}  // namespace
+
 // A name whose lookup hangs: the echo asks every second, and each ask gives up at its own deadline, but only one
-// lookup thread is ever left waiting on the name.
-TEST(NameLookup, AtMostOneLookupIsInFlight) {
-    namespace sys = tavro::win32::sys;
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    sys::ReplaceNameLookup([&](const std::wstring& name, int) {
-        std::unique_lock<std::mutex> lock(mutex);
-        released.wait(lock, [&] { return release; });
-        sys::Address a;
-        a.storage.ss_family = AF_INET;
-        reinterpret_cast<sockaddr_in*>(&a.storage)->sin_addr.s_addr =
-            htonl(name == L"later.test" ? 0x7f000002 : 0x7f000001);
-        a.length = sizeof(sockaddr_in);
-        return std::vector<sys::Address>{a};
-    });
+// lookup thread is ever left waiting on the name, and other names are looked up meanwhile. A few names at most are in
+// flight: past them a new name gives up at once, so even a resolver that hangs on everything leaves few threads.
+TEST(NameLookup, OneLookupPerNameAndAFewNamesAtMost) {
+    HangingLookups lookups;
     const std::uint64_t before = sys::NameLookupsStarted();
     auto soon = [] { return sys::Clock::now() + std::chrono::milliseconds(30); };
+    auto later = [] { return sys::Clock::now() + std::chrono::seconds(5); };
 
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(sys::ResolveBefore("hangs.test", 80, AF_INET, soon()).empty());
-    EXPECT_TRUE(sys::ResolveBefore("other.test", 80, AF_INET, soon()).empty()) << "another name waits its turn";
     EXPECT_EQ(sys::NameLookupsStarted() - before, 1u);
+    const std::vector<sys::Address> other = sys::ResolveBefore("other.test", 80, AF_INET, later());
+    ASSERT_EQ(other.size(), 1u) << "another name does not wait for the one that hangs";
+    EXPECT_EQ(AddressOf(other[0]), 0x7f000001u);
 
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    released.notify_all();
-    // The hanging one ends; the next name gets a lookup of its own, with the port filled in.
-    std::vector<sys::Address> found;
-    const auto giveUp = Clock::now() + std::chrono::seconds(5);
-    while (found.empty() && Clock::now() < giveUp) {
-        found = sys::ResolveBefore("later.test", 8080, AF_INET, sys::Clock::now() + std::chrono::seconds(2));
-        if (found.empty()) Sleep(10);  // until the hanging lookup has finished
-    }
+    for (const char* name : {"hangs2.test", "hangs3.test", "hangs4.test"})
+        EXPECT_TRUE(sys::ResolveBefore(name, 80, AF_INET, soon()).empty());
+    EXPECT_EQ(sys::NameLookupsInFlight(), 4u);
+    const std::uint64_t started = sys::NameLookupsStarted();
+    const auto ask = Clock::now();
+    EXPECT_TRUE(sys::ResolveBefore("later.test", 80, AF_INET, later()).empty()) << "past the bound";
+    EXPECT_LT(MsSince(ask), 2000) << "a new name past the bound gives up at once";
+    EXPECT_EQ(sys::NameLookupsStarted(), started);
+
+    // The hanging ones end by themselves, long after their askers gave up, and free their slots.
+    lookups.Release();
+    ASSERT_TRUE(WaitUntil([] { return sys::NameLookupsInFlight() == 0; }));
+    const std::vector<sys::Address> found = sys::ResolveBefore("later.test", 8080, AF_INET, later());
     ASSERT_EQ(found.size(), 1u);
     const auto* in = reinterpret_cast<const sockaddr_in*>(&found[0].storage);
     EXPECT_EQ(ntohl(in->sin_addr.s_addr), 0x7f000002u);
     EXPECT_EQ(ntohs(in->sin_port), 8080);
-    EXPECT_EQ(sys::NameLookupsStarted() - before, 2u);
-    sys::ReplaceNameLookup(nullptr);
+}
+
+// The program's case: the echo host's lookup hangs, and Save's page fetch, from a name of its own, still gets the
+// page.
+TEST(NameLookup, ThePageArrivesWhileTheEchoHostsLookupHangs) {
+    TestServer server;
+    HangingLookups lookups;
+    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    const std::uint64_t before = sys::NameLookupsStarted();
+    system->Ping("hangs.test", 2000);
+    ASSERT_TRUE(WaitUntil([&] { return sys::NameLookupsStarted() - before == 1; })) << "the echo looks its host up";
+
+    const std::optional<tavro::HttpResponse> page =
+        system->HttpGet("http://page.test:" + std::to_string(server.port()) + "/good");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, "hello");
+    EXPECT_EQ(sys::NameLookupsInFlight(), 1u) << "the echo host's lookup still hangs";
+    lookups.Release();  // so that the echo ends before its own deadline, and the system with it
 }
 
 // Once a second for as long as the program runs: the host's name is looked up once, not at every echo.

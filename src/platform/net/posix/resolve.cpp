@@ -5,14 +5,11 @@
 
 #include <cctype>
 #include <cstring>
-
-#include "platform/net/one_in_flight.h"
+#include <utility>
 
 namespace tavro::net::posix {
 
 namespace {
-
-OneInFlight<std::vector<Address>> g_lookups;
 
 std::vector<Address> Lookup(const std::string& host, unsigned short port, int family, int flags) {
     addrinfo hints{};
@@ -35,10 +32,16 @@ std::vector<Address> Lookup(const std::string& host, unsigned short port, int fa
     return found;
 }
 
+std::vector<Address> SystemLookup(const std::string& host, unsigned short port, int family) {
+    return Lookup(host, port, family, 0);
+}
+
 }  // namespace
 
-std::vector<Address> ResolveBefore(const std::string& host, unsigned short port, int family,
-                                   Clock::time_point deadline) {
+Resolver::Resolver(NameLookup lookup) : lookup_(std::move(lookup)) {}
+
+std::vector<Address> Resolver::ResolveBefore(const std::string& host, unsigned short port, int family,
+                                             Clock::time_point deadline) {
     if (host.empty() || host.size() > 253) return {};
     // A literal never asks the network, so it needs no thread.
     std::vector<Address> literal = Lookup(host, port, family, AI_NUMERICHOST);
@@ -46,15 +49,25 @@ std::vector<Address> ResolveBefore(const std::string& host, unsigned short port,
     // Only what can be a host name goes to the resolver: a settings value of any bytes must not become a query.
     for (unsigned char c : host)
         if (!(std::isalnum(c) || c == '-' || c == '.' || c == '_')) return {};
-    return g_lookups
+    return lookups_
         .Run(
             host + '\n' + std::to_string(port) + '\n' + std::to_string(family),
-            [host, port, family] { return Lookup(host, port, family, 0); }, deadline)
+            [lookup = lookup_, host, port, family] { return lookup(host, port, family); }, deadline)
         .value_or(std::vector<Address>{});
 }
 
+Resolver& SystemResolver() {
+    static Resolver resolver(&SystemLookup);
+    return resolver;
+}
+
+std::vector<Address> ResolveBefore(const std::string& host, unsigned short port, int family,
+                                   Clock::time_point deadline) {
+    return SystemResolver().ResolveBefore(host, port, family, deadline);
+}
+
 std::uint64_t NameLookupsStarted() {
-    return g_lookups.Started();
+    return SystemResolver().LookupsStarted();
 }
 
 }  // namespace tavro::net::posix

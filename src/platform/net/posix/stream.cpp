@@ -97,23 +97,32 @@ private:
 
 class PosixConnector final : public Connector {
 public:
+    explicit PosixConnector(Resolver& resolver) : resolver_(resolver) {}
+
     std::unique_ptr<Stream> Connect(const std::string& host, unsigned short port, Clock::time_point deadline) override {
-        for (const Address& a : ResolveBefore(host, port, AF_UNSPEC, deadline)) {
+        for (const Address& a : resolver_.ResolveBefore(host, port, AF_UNSPEC, deadline)) {
             const int fd = ConnectBefore(a, deadline);
             if (fd >= 0) return std::make_unique<PosixStream>(fd);
         }
         return nullptr;
     }
+
+private:
+    Resolver& resolver_;
 };
 
 }  // namespace
+
+std::unique_ptr<Connector> MakeConnector(Resolver& resolver) {
+    return std::make_unique<PosixConnector>(resolver);
+}
 
 }  // namespace tavro::net::posix
 
 namespace tavro::net {
 
 Connector& SystemConnector() {
-    static posix::PosixConnector connector;
+    static posix::PosixConnector connector(posix::SystemResolver());
     return connector;
 }
 

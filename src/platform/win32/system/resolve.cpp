@@ -108,4 +108,8 @@ std::uint64_t NameLookupsStarted() {
     return g_lookups.Started();
 }
 
+std::size_t NameLookupsInFlight() {
+    return g_lookups.InFlight();
+}
+
 }  // namespace tavro::win32::sys

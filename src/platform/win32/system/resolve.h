@@ -1,11 +1,12 @@
-// Name resolution with a bound: one lookup in flight at most, abandoned at the caller's deadline
-// (platform/net/one_in_flight.h).
+// Name resolution with a bound: one lookup in flight per name and a few names at most, each abandoned at its caller's
+// deadline (platform/net/one_in_flight.h).
 #pragma once
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +24,8 @@ struct Address {
 };
 
 // Addresses of `host` (a name or an IPv4/IPv6 literal) for `family` (AF_INET or AF_UNSPEC), with `port` filled in.
-// Empty when the name does not resolve before `deadline`, and at once while the lookup in flight is for another
-// name or family.
+// Empty when the name does not resolve before `deadline`, and at once when a few other names (or families) are being
+// looked up already.
 std::vector<Address> ResolveBefore(const std::string& host, unsigned short port, int family,
                                    Clock::time_point deadline);
 
@@ -34,7 +35,8 @@ using net::MsLeft;
 // puts one in its place that hangs for as long as it likes, and gets the real one back with nullptr.
 using NameLookup = std::function<std::vector<Address>(const std::wstring& name, int family)>;
 void ReplaceNameLookup(NameLookup lookup);
-// How many lookup threads have been started in this process.
+// How many lookup threads have been started in this process, and how many names are being looked up now.
 std::uint64_t NameLookupsStarted();
+std::size_t NameLookupsInFlight();
 
 }  // namespace tavro::win32::sys
