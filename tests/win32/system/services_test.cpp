@@ -70,7 +70,7 @@ std::string ReadAll(const std::wstring& path) {
     return s.str();
 }
 
-// Waits for a file to appear, keeping this thread's messages going.
+// Waits for a file to appear. The helper renames its file into place once written, so a file that is there is whole.
 bool AppearsWithin(const std::wstring& path, int ms) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < until) {

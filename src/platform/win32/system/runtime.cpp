@@ -5,12 +5,15 @@
 
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/files.h"
 #include "core/layout.h"
+#include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
 #include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/control_ids.h"
+#include "platform/win32/system/pump.h"
 #include "platform/win32/system/services.h"
 #include "settings/ini.h"
 
@@ -53,6 +56,18 @@ std::string FindProgramDirectory() {
     if (slash == std::wstring::npos) return {};
     path.resize(slash);
     return Narrow(path);
+}
+
+SYSTEMTIME AsSystemTime(const DateTime& t) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(t.year);
+    st.wMonth = static_cast<WORD>(t.month);
+    st.wDay = static_cast<WORD>(t.day);
+    st.wHour = static_cast<WORD>(t.hour);
+    st.wMinute = static_cast<WORD>(t.minute);
+    st.wSecond = static_cast<WORD>(t.second);
+    st.wMilliseconds = static_cast<WORD>(t.millisecond);
+    return st;
 }
 
 }  // namespace
@@ -103,7 +118,35 @@ std::int64_t Win32Runtime::MonotonicMs() {
 }
 
 bool Win32Runtime::SetSystemClock(const DateTime& t) {
-    return actions_.setClock ? actions_.setClock(t) : Win32SetSystemClock(t);
+    if (actions_.setClock) return actions_.setClock(t);
+    const ClockAttempt here = actions_.setClockHere ? actions_.setClockHere(t) : Win32TrySetClock(t);
+    if (here != ClockAttempt::NoRight) return here == ClockAttempt::Set;
+    return SetClockThroughHelper(t);
+}
+
+// User Account Control starts every program, an administrator's included, without the right to change the clock.
+// Only this step asks for it: the helper beside the program, started with the consent prompt, moves the clock by
+// the change taken here, just before the prompt, so that the seconds the user spends there are not lost. The
+// window goes on painting and ticking while the prompt and the helper run.
+bool Win32Runtime::SetClockThroughHelper(const DateTime& t) {
+    if (!IsValidDateTime(t)) return false;
+    const std::optional<std::int64_t> change = MillisecondsBetween(AsSystemTime(Now()), AsSystemTime(t));
+    // A change the helper would refuse is not worth the user's answer at the prompt.
+    if (!change || *change > kMaxClockChangeMs || *change < -kMaxClockChangeMs) return false;
+    const std::string folder = ProgramDirectory();
+    if (folder.empty()) return false;
+    const std::wstring helper = Widen(folder) + L"\\" + kClockHelperFile;
+    const std::wstring parameters = FormatClockChange(*change);
+    std::function<std::optional<unsigned long>()> run;
+    if (actions_.runWithVerb) {
+        run = [start = actions_.runWithVerb, helper, parameters] { return start(L"runas", helper, parameters); };
+    } else {
+        run = [owner = MainWindow(), helper, parameters] {
+            return Win32RunWithVerbAndWait(owner, L"runas", helper, parameters);
+        };
+    }
+    const std::optional<std::optional<unsigned long>> exit = sys::RunWhilePumping(std::move(run));
+    return exit && *exit && **exit == kClockChangeDone;
 }
 
 void Win32Runtime::ShowMessage(const std::string& text, MessageStyle style, const std::string& title) {

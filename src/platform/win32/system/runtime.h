@@ -6,9 +6,11 @@
 #undef DeleteFile
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/ports.h"
+#include "platform/win32/system/services.h"
 
 namespace tavro::win32 {
 
@@ -16,7 +18,13 @@ namespace tavro::win32 {
 // and the local clock; a test build puts recorders and a settable clock in their place.
 struct RuntimeActions {
     std::function<DateTime()> now;
-    std::function<bool(const DateTime&)> setClock;
+    std::function<bool(const DateTime&)> setClock;  // the whole of SetSystemClock
+    // Or its two steps: setting the clock from this process, and, when that lacks the right, starting the helper
+    // with a shell verb and waiting for its exit code (see Win32RunWithVerbAndWait; called on a worker thread).
+    std::function<ClockAttempt(const DateTime&)> setClockHere;
+    std::function<std::optional<unsigned long>(const std::wstring& verb, const std::wstring& file,
+                                               const std::wstring& parameters)>
+        runWithVerb;
     std::function<bool(const std::string&, bool, int)> runProgram;
     std::function<bool(const std::string&)> deleteFile;
     std::function<bool(int, const std::string&)> playMusic;
@@ -53,6 +61,7 @@ public:
 
 private:
     HWND MainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
+    bool SetClockThroughHelper(const DateTime& t);
 
     RuntimeActions actions_;
     Window* window_ = nullptr;

@@ -2,8 +2,11 @@
 #include "platform/win32/system/services.h"
 // After windows.h, which services.h brings in.
 #include <mmsystem.h>
+#include <objbase.h>
 #include <shellapi.h>
 
+#include "core/datetime.h"
+#include "platform/win32/base/handle.h"
 #include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/music.h"
@@ -167,7 +170,8 @@ std::int64_t Win32MonotonicMs() {
     return static_cast<std::int64_t>(GetTickCount64());
 }
 
-bool Win32SetSystemClock(const DateTime& t) {
+ClockAttempt Win32TrySetClock(const DateTime& t) {
+    if (!IsValidDateTime(t)) return ClockAttempt::Failed;
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(t.year);
     st.wMonth = static_cast<WORD>(t.month);
@@ -176,12 +180,45 @@ bool Win32SetSystemClock(const DateTime& t) {
     st.wMinute = static_cast<WORD>(t.minute);
     st.wSecond = static_cast<WORD>(t.second);
     st.wMilliseconds = static_cast<WORD>(t.millisecond);
-    if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 ||
-        t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 ||
-        t.millisecond > 999)
-        return false;
+    // Off by default where the token holds it at all.
     sys::EnablePrivilege(SE_SYSTEMTIME_NAME);
-    return SetLocalTime(&st) != FALSE;
+    if (SetLocalTime(&st)) return ClockAttempt::Set;
+    return GetLastError() == ERROR_PRIVILEGE_NOT_HELD ? ClockAttempt::NoRight : ClockAttempt::Failed;
+}
+
+bool Win32SetSystemClock(const DateTime& t) {
+    return Win32TrySetClock(t) == ClockAttempt::Set;
+}
+
+std::optional<unsigned long> Win32RunWithVerbAndWait(HWND owner, const std::wstring& verb, const std::wstring& file,
+                                                     const std::wstring& parameters) {
+    // The shell may hand a verb to its extensions, which want COM on the calling thread. ole32 is loaded with it.
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    static const auto coInitializeEx = SystemFunction<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto coUninitialize = SystemFunction<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    const bool com = coInitializeEx && coUninitialize &&
+                     SUCCEEDED(coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // No error box of the shell's own: the program says what failed.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = verb.c_str();
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    std::optional<unsigned long> result;
+    // A "no" at the consent prompt fails here with ERROR_CANCELLED.
+    if (ShellExecuteExW(&info) && info.hProcess) {
+        const OwnedHandle process(info.hProcess);
+        DWORD code = 0;
+        if (WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process.get(), &code))
+            result = code;
+    }
+    if (com) coUninitialize();
+    return result;
 }
 
 namespace sys {

@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/ports.h"
+#include "platform/win32/base/system_dll.h"
 
 namespace tavro::win32 {
 
@@ -26,13 +29,25 @@ struct PowerCalls {
 };
 // The real ones: ExitWindowsEx, SetSuspendState (powrprof, loaded when first used), SendMessageW.
 PowerCalls RealPowerCalls();
+// Standby's SetSuspendState, found through the system-DLL loader with `calls`.
+using SuspendStateFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
+SuspendStateFn FindSuspendState(const LoaderCalls& calls);
 std::unique_ptr<System> MakeWin32System(std::function<HWND()> mainWindow, const PowerCalls& power);
 
 // The runtime's operations on programs, files, audio and the clock (see runtime.h for the rest).
 bool Win32RunProgram(const std::string& commandLine, bool wait, int showMode);
 bool Win32DeleteFile(const std::string& path);
 bool Win32PlayMusic(int count, const std::string& file);
-bool Win32SetSystemClock(const DateTime& t);
+// How setting the clock from this process went: set, refused for want of the right to change it (a standard
+// user's program, or one that User Account Control started with a filtered token), or failed otherwise.
+enum class ClockAttempt { Set, NoRight, Failed };
+ClockAttempt Win32TrySetClock(const DateTime& t);
+bool Win32SetSystemClock(const DateTime& t);  // Win32TrySetClock, set or not
+// Starts `file` through the shell with `verb` ("runas": with the consent prompt) and `parameters`, the prompt owned
+// by `owner`, and waits for it to end. Its exit code, or nothing when it did not start: missing, or refused at the
+// prompt. It blocks: run it off the window's thread.
+std::optional<unsigned long> Win32RunWithVerbAndWait(HWND owner, const std::wstring& verb, const std::wstring& file,
+                                                     const std::wstring& parameters);
 // Stops any music started by Win32PlayMusic; called when the program ends.
 void Win32StopMusic();
 // Milliseconds of a clock that never jumps; the runtime's MonotonicMs and the page's arrival stamp both read it.

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "platform/net/http.h"
+#include "platform/win32/base/system_dll.h"
 #include "platform/win32/system/info.h"
 #include "platform/win32/system/ping.h"
 #include "platform/win32/system/privilege.h"
@@ -16,12 +17,7 @@ namespace {
 
 // powrprof is loaded on first use: the program needs it only for standby.
 BOOL RealSuspend(BOOLEAN hibernate, BOOLEAN force, BOOLEAN disableWakeEvents) {
-    using SuspendFn = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
-    static SuspendFn suspend = [] {
-        HMODULE module = LoadLibraryExW(L"powrprof.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return module ? reinterpret_cast<SuspendFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetSuspendState")))
-                      : nullptr;
-    }();
+    static const SuspendStateFn suspend = FindSuspendState(RealLoaderCalls());
     return suspend && suspend(hibernate, force, disableWakeEvents);
 }
 
@@ -111,6 +107,10 @@ private:
 };
 
 }  // namespace
+
+SuspendStateFn FindSuspendState(const LoaderCalls& calls) {
+    return SystemFunction<SuspendStateFn>(L"powrprof.dll", "SetSuspendState", calls);
+}
 
 PowerCalls RealPowerCalls() {
     return PowerCalls{&sys::EnablePrivilege, &RealExitWindows, &RealSuspend, &RealSendMessage};
