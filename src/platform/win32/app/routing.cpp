@@ -108,7 +108,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_DESTROY:
-            RemoveTrayIcon(hwnd);
+            runtime_.RemoveTrayIcon();
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY:
