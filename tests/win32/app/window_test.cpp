@@ -516,13 +516,18 @@ TEST_F(MainWindowTest, WithoutATrayIconClosingMinimisesToTheTaskbarInsteadOfHidi
         EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
     }
     {
-        SCOPED_TRACE("a new taskbar that refuses it");
+        SCOPED_TRACE("a new taskbar that refuses it while the window is hidden behind the old one's icon");
+        w.Close();
+        ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
         NOTIFYICONDATAW nid = {};
         nid.cbSize = sizeof nid;
         nid.hWnd = window;
         nid.uID = win32::kTrayIconId;
         Shell_NotifyIconW(NIM_DELETE, &nid);  // what a restarted Explorer has lost
         newTaskbar(false);
+        EXPECT_TRUE(IsWindowVisible(window)) << "left hidden with no icon to come back through";
+        EXPECT_TRUE(IsIconic(window)) << "back on the taskbar, minimised";
+        w.Call([](win32::MainWindow& m) { ShowWindow(m.Handle(), SW_RESTORE); });
         closeMinimises();
     }
     w.Menu(Ctl::菜单退出);
