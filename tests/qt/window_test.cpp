@@ -24,6 +24,7 @@
 #include "platform/qt/app/session_end.h"
 #include "platform/qt/system/runtime.h"
 #include "settings/ini.h"
+#include "xembed_tray.h"
 
 namespace tavro::qttest {
 namespace {
@@ -389,8 +390,8 @@ TEST_F(EventsDuringSave, TextFromTheInputMethodIsHeldLikeKeys) {
 class NoTrayHost : public WindowTest {
 protected:
     void SetUp() override {
-        bool tray = true;
-        Call([&] { tray = QSystemTrayIcon::isSystemTrayAvailable(); });
+        // A tray of an earlier test here goes away with its window, which Qt hears of in its own time.
+        const bool tray = !WaitUntil([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 2000);
         if (tray) GTEST_SKIP() << "this desktop has a tray: run under run-with-mocks.py --no-tray-host";
         WindowTest::SetUp();
     }
@@ -420,6 +421,26 @@ TEST_F(NoTrayHost, ClosingWithMinimiseToTrayMinimisesToTheTaskbarInsteadOfHiding
         clock.Set(At(2026, 12, 13, 9, 30, round));
         EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间).rfind("2026-12-13 09:30:0", 0) == 0; }, 3000));
     }
+    w.Menu(Ctl::菜单退出);
+    EXPECT_TRUE(w.WaitEnded());
+}
+
+// The desktop's tray comes up after the program (an autostart before the panel): from then on closing hides the
+// window behind the icon, and "选项" brings it back.
+TEST_F(NoTrayHost, ATrayThatComesUpLaterIsUsedFromTheNextClose) {
+    WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()) + "zxh=1\r\n");
+    RunningApp& w = Start();
+    w.Close();
+    ASSERT_TRUE(WaitUntil([&] { return w.Window().isMinimized(); })) << "not minimised";
+    Call([&] { w.Window().showNormal(); });
+
+    XEmbedTray tray;
+    ASSERT_TRUE(tray.Running()) << "the test's tray did not get the tray selection";
+    ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << "Qt sees no tray";
+    w.Close();
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; })) << "not hidden behind the icon";
+    w.Menu(Ctl::菜单选项);
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
     w.Menu(Ctl::菜单退出);
     EXPECT_TRUE(w.WaitEnded());
 }
