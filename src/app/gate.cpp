@@ -88,6 +88,8 @@ public:
         real_.DestroyMainWindow(window);
     }
     std::uintptr_t MainWindowHandle(Ctl window) override { return real_.MainWindowHandle(window); }
+    bool TrayIconShown() override { return real_.TrayIconShown(); }
+    void MinimiseMainWindow(Ctl window) override { real_.MinimiseMainWindow(window); }
 
 private:
     EventGate& gate_;

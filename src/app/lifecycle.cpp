@@ -5,8 +5,13 @@ namespace tavro {
 
 bool HandleCloseRequest(Context& ctx) {
     if (ctx.window.IsTicked(Ctl::选择框5)) {
-        // Hidden, not closed: the timers and the schedule keep running behind the tray icon.
-        ctx.window.SetVisible(Ctl::主窗口, false);
+        // Not closed: the timers and the schedule keep running. Hidden behind the tray icon where there is one;
+        // without it a hidden window could never be brought back, so it goes to the taskbar instead.
+        if (ctx.runtime.TrayIconShown()) {
+            ctx.window.SetVisible(Ctl::主窗口, false);
+        } else {
+            ctx.runtime.MinimiseMainWindow(Ctl::主窗口);
+        }
         return false;
     }
     return true;

@@ -86,6 +86,11 @@ public:
     virtual void PopupMenu(Ctl window, Ctl menu) = 0;
     virtual void DestroyMainWindow(Ctl window) = 0;
     virtual std::uintptr_t MainWindowHandle(Ctl window) = 0;
+    // Whether the tray icon is on screen now, for the user to bring a hidden window back through it: not on a
+    // desktop without a tray, nor while the taskbar has refused the icon.
+    virtual bool TrayIconShown() = 0;
+    // Minimises the main window to the taskbar, as the button on its title bar does.
+    virtual void MinimiseMainWindow(Ctl window) = 0;
 
     // One key at a time, over the two operations above.
     std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) {

@@ -25,12 +25,10 @@ inline constexpr char kKeyDisplayOff[] = "Xianshiqi";
 inline constexpr char kKeyMonitorOff[] = "Js";
 
 // Two hosts the user may name by hand in the same section; Save never writes them. The time host may carry a port
-// ("host:port").
+// ("host:port"). Where the file names none: core/default_hosts.h.
 inline constexpr char kKeyTimeHost[] = "timehost";
-inline constexpr char kDefaultTimeHost[] = "www.beijing-time.org";
 inline constexpr char kTimePagePath[] = "/stime.asp";
 inline constexpr char kKeyPingHost[] = "pinghost";
-inline constexpr char kDefaultPingHost[] = "www.baidu.com";
 
 // Autostart: the value `tavro` under HKLM's Run key, the last path component naming the value.
 inline constexpr char kAutostartPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro";

@@ -1,5 +1,6 @@
 // Setting the computer's clock from the web time page, with the progress and the outcome on the status label.
 #include "core/codec.h"
+#include "core/default_hosts.h"
 #include "core/text.h"
 #include "core/texts.h"
 #include "nettime/nettime.h"
@@ -23,7 +24,7 @@ void SyncNetworkTime(Context& ctx) {
     ctx.runtime.ProcessPendingEvents();
 
     const std::string url =
-        "http://" + SettingOrDefault(ctx, texts::kKeyTimeHost, texts::kDefaultTimeHost) + texts::kTimePagePath;
+        "http://" + SettingOrDefault(ctx, texts::kKeyTimeHost, DefaultTimeHost()) + texts::kTimePagePath;
     const std::optional<HttpResponse> page = ctx.system.HttpGet(url);
 
     const std::optional<std::string> pageTime = page ? ParseTimePage(page->body) : std::nullopt;

@@ -1,6 +1,7 @@
 // The live clock on the bottom line and the computer information panel.
 #include "ui/clock.h"
 
+#include "core/default_hosts.h"
 #include "core/text.h"
 #include "core/texts.h"
 #include "settings/settings.h"
@@ -24,8 +25,7 @@ void ClockTick(Context& ctx) {
     UpdateWeekdayName(ctx);
     // Read once: an idle program should not open its settings file every second for a value that hardly ever
     // changes. An edit of it takes effect at the next start.
-    if (ctx.state.pingHost.empty())
-        ctx.state.pingHost = SettingOrDefault(ctx, texts::kKeyPingHost, texts::kDefaultPingHost);
+    if (ctx.state.pingHost.empty()) ctx.state.pingHost = SettingOrDefault(ctx, texts::kKeyPingHost, DefaultPingHost());
     ctx.window.SetText(Ctl::标签21, " " + ToText(ctx.system.Ping(ctx.state.pingHost, kPingTimeoutMs)) + " 毫秒");
     // The colour is left alone: it tells the outcome of the last network time synchronisation.
     ctx.window.SetText(Ctl::标签时间, ToText(ctx.runtime.Now()) + "  " + ctx.state.weekdayName);

@@ -14,12 +14,30 @@ TEST(Lifecycle, CloseRequestHidesWhenMinimisingToTray) {
     h.window.PutTicked(Ctl::选择框5, true);
     EXPECT_FALSE(HandleCloseRequest(h.ctx));
     EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 0);
+    EXPECT_EQ(h.log.Count("MinimiseMainWindow"), 0);
 
     ShowMainWindow(h.ctx);
     ShowMainWindow(h.ctx);  // again while shown: nothing changes
     EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 1);
     EXPECT_THAT(h.log.Only({"set "}),
                 ElementsAre("set 主窗口.Visible=0", "set 主窗口.Visible=1", "set 主窗口.Visible=1"));
+}
+
+// A desktop without a tray, or a taskbar that refused the icon: a hidden window could never come back.
+TEST(Lifecycle, CloseRequestMinimisesWhenThereIsNoTrayIconToComeBackThrough) {
+    Harness h;
+    h.window.PutTicked(Ctl::选择框5, true);
+    h.runtime.trayIconShown = false;
+    EXPECT_FALSE(HandleCloseRequest(h.ctx)) << "the program keeps running";
+    EXPECT_THAT(h.log.Only({"set ", "MinimiseMainWindow", "DestroyMainWindow"}),
+                ElementsAre("MinimiseMainWindow(主窗口)"));
+    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 1) << "never hidden";
+
+    // The icon is there again (a tray came up, or the taskbar took it at last): the next close hides.
+    h.runtime.trayIconShown = true;
+    EXPECT_FALSE(HandleCloseRequest(h.ctx));
+    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 0);
+    EXPECT_EQ(h.log.Count("MinimiseMainWindow"), 1);
 }
 
 TEST(Lifecycle, CloseRequestProceedsOtherwise) {

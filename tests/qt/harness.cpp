@@ -21,8 +21,21 @@
 #include <sstream>
 #include <thread>
 
+#include "core/default_hosts.h"
 #include "core/text.h"
 #include "platform/qt/system/runtime.h"
+
+// The test build's hosts for a settings file that names none: linked in place of the program's own
+// (core/default_hosts.cpp), so that every window under test, a first start included, asks only the loopback. The
+// settings file the program writes is the same either way.
+namespace tavro {
+const char* DefaultTimeHost() {
+    return "127.0.0.1";
+}
+const char* DefaultPingHost() {
+    return "127.0.0.1";
+}
+}  // namespace tavro
 
 namespace tavro::qttest {
 
@@ -100,7 +113,7 @@ std::int64_t LoopbackSystem::Ping(const std::string& host, int timeoutMs) {
     return real_->Ping(host, timeoutMs);
 }
 
-RunningApp::RunningApp(System& system, TestClock& clock) {
+RunningApp::RunningApp(LoopbackSystem& system, TestClock& clock) : system_(system) {
     Call([&] {
         qt::RuntimeActions actions;
         actions.now = [&clock] { return clock.Get(); };
@@ -127,6 +140,7 @@ RunningApp::~RunningApp() {
         }
     }
     Call([this] { delete window_; });
+    EXPECT_EQ(system_.OutsideHostsAsked(), 0) << "the program asked for a host beyond the loopback";
 }
 
 std::string RunningApp::Text(Ctl c) {

@@ -71,7 +71,6 @@ public:
         return real_->ShowTrayBalloon(c, title, text, icon, timeout);
     }
     int OutsideHostsAsked() const { return outside_; }
-    void ForgetOutsideHosts() { outside_ = 0; }
 
 private:
     std::unique_ptr<System> real_;
@@ -80,8 +79,10 @@ private:
 
 class RunningApp {
 public:
-    RunningApp(System& system, TestClock& clock);
-    ~RunningApp();  // ends the program through "退出" if it still runs
+    RunningApp(LoopbackSystem& system, TestClock& clock);
+    // Ends the program through "退出" if it still runs; fails the test if the program asked for a host beyond the
+    // loopback.
+    ~RunningApp();
     RunningApp(const RunningApp&) = delete;
     RunningApp& operator=(const RunningApp&) = delete;
 
@@ -104,6 +105,7 @@ public:
     int DestroyedControlUses() const { return destroyedControlUses_; }
 
 private:
+    LoopbackSystem& system_;
     qt::MainWindow* window_ = nullptr;
     std::atomic<bool> ended_{false};
     std::atomic<int> destroyedControlUses_{0};

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Runs a program on a display and D-Bus buses of its own, with the desktop's system services mocked on them.
 
-  run-with-mocks.py PROGRAM [ARGS...]
+  run-with-mocks.py [--no-tray-host] PROGRAM [ARGS...]
 
 Starts an Xvfb of its own (never the display the caller has: the tests turn displays off), a private system bus
 with logind and timedated from python3-dbusmock, and a private session bus with a notification daemon, a screen saver
 and a tray host (an org.kde.StatusNotifierWatcher, which makes Qt's tray icon register itself over D-Bus). HOME,
 XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a folder of its own, and the program runs as a copy there, so that
-the settings file beside it is its own too. Then runs the program and ends it all, passing on its exit status. Run it with Debian's /usr/bin/python3, which has dbus and dbusmock.
+the settings file beside it is its own too. Then runs the program and ends it all, passing on its exit status. Run it
+with Debian's /usr/bin/python3, which has dbus and dbusmock.
+
+--no-tray-host leaves the tray host out, as on a desktop without a tray (stock GNOME, some Kylin sessions).
 """
 import os
 import shutil
@@ -38,8 +41,30 @@ def mock_object(service, path, interface, system_bus):
     return daemon, DBusTestCase.get_dbus(system_bus).get_object(service, path)
 
 
+def start_tray_host():
+    """An org.kde.StatusNotifierWatcher with a host registered: Qt's tray icon then registers itself with it."""
+    daemon, watcher = mock_object('org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
+                                  'org.kde.StatusNotifierWatcher', False)
+    watcher.AddProperty('org.kde.StatusNotifierWatcher', 'IsStatusNotifierHostRegistered', True,
+                        dbus_interface=MOCK_IFACE)
+    watcher.AddProperty('org.kde.StatusNotifierWatcher', 'ProtocolVersion', dbus.Int32(0),
+                        dbus_interface=MOCK_IFACE)
+    watcher.AddProperty('org.kde.StatusNotifierWatcher', 'RegisteredStatusNotifierItems',
+                        dbus.Array([], signature='s'), dbus_interface=MOCK_IFACE)
+    watcher.AddMethod('org.kde.StatusNotifierWatcher', 'RegisterStatusNotifierItem', 's', '', '',
+                      dbus_interface=MOCK_IFACE)
+    watcher.AddMethod('org.kde.StatusNotifierWatcher', 'RegisterStatusNotifierHost', 's', '', '',
+                      dbus_interface=MOCK_IFACE)
+    return daemon
+
+
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    tray_host = True
+    if args and args[0] == '--no-tray-host':
+        tray_host = False
+        args = args[1:]
+    if not args:
         print(__doc__, file=sys.stderr)
         return 2
     home = tempfile.mkdtemp(prefix='tavro-qt-test-')
@@ -63,19 +88,8 @@ def main():
         saver.AddMethod('org.freedesktop.ScreenSaver', 'SetActive', 'b', 'b', 'ret = args[0]',
                         dbus_interface=MOCK_IFACE)
 
-        daemon, watcher = mock_object('org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
-                                      'org.kde.StatusNotifierWatcher', False)
-        processes.append(daemon)
-        watcher.AddProperty('org.kde.StatusNotifierWatcher', 'IsStatusNotifierHostRegistered', True,
-                            dbus_interface=MOCK_IFACE)
-        watcher.AddProperty('org.kde.StatusNotifierWatcher', 'ProtocolVersion', dbus.Int32(0),
-                            dbus_interface=MOCK_IFACE)
-        watcher.AddProperty('org.kde.StatusNotifierWatcher', 'RegisteredStatusNotifierItems',
-                            dbus.Array([], signature='s'), dbus_interface=MOCK_IFACE)
-        watcher.AddMethod('org.kde.StatusNotifierWatcher', 'RegisterStatusNotifierItem', 's', '', '',
-                          dbus_interface=MOCK_IFACE)
-        watcher.AddMethod('org.kde.StatusNotifierWatcher', 'RegisterStatusNotifierHost', 's', '', '',
-                          dbus_interface=MOCK_IFACE)
+        if tray_host:
+            processes.append(start_tray_host())
 
         for name in ('config', 'runtime'):
             os.makedirs(os.path.join(home, name), mode=0o700)
@@ -88,10 +102,10 @@ def main():
         os.environ.pop('SESSION_MANAGER', None)
         os.environ['QT_QPA_PLATFORM'] = 'xcb'
         # The program keeps its settings beside itself: a copy of its own keeps runs side by side apart.
-        program = os.path.join(home, 'bin', os.path.basename(sys.argv[1]))
+        program = os.path.join(home, 'bin', os.path.basename(args[0]))
         os.makedirs(os.path.dirname(program))
-        shutil.copy2(sys.argv[1], program)
-        return subprocess.call([program] + sys.argv[2:])
+        shutil.copy2(args[0], program)
+        return subprocess.call([program] + args[1:])
     finally:
         for p in reversed(processes):
             p.terminate()

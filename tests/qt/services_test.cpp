@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "core/files.h"
@@ -150,44 +151,163 @@ TEST(Facts, ReadFromTheFixtureProc) {
     std::filesystem::remove_all(dir);
 }
 
-// A child of the test's own that sleeps as `path`, a name nothing else on the machine has.
-pid_t StartSleeper(const std::string& path, const std::string& name) {
+// A child of the test's own that sleeps as the program file `path`, started with `argv0` as its first argument;
+// returns once it runs as that file (its command name is the file's), not as the copy of the test that forked it.
+pid_t StartSleeper(const std::string& path, const std::string& argv0) {
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(path.c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
+        execl(path.c_str(), argv0.c_str(), "30", static_cast<char*>(nullptr));
         _exit(127);
     }
+    const std::string comm = std::filesystem::path(path).filename().string().substr(0, 15) + "\n";
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes("/proc/" + std::to_string(pid) + "/comm") == comm; }))
+        << "the sleeper never started";
     return pid;
 }
 
-bool EndedWithin(pid_t pid, int ms) {
-    for (int i = 0; i < ms / 10; ++i) {
+// A copy of sleep under the name `name` in the temporary folder.
+std::string SleeperFile(const std::string& name) {
+    const std::string path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+}
+
+bool Ended(pid_t pid) {
+    return WaitUntil([&] {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return waitpid(pid, &status, WNOHANG) == pid;
+    });
+}
+
+// Not ended, and not about to be: no SIGKILL is waiting for it either.
+bool Running(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0) return false;
+    std::istringstream lines(ReadBytes("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("State:", 0) == 0 && line.find_first_of("ZX", 6) != std::string::npos) return false;
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            const unsigned long long pending = std::strtoull(line.c_str() + 7, nullptr, 16);
+            if (pending & (1ull << (SIGKILL - 1))) return false;
+        }
     }
-    return false;
+    return true;
+}
+
+void EndOwnChild(pid_t pid) {
+    if (Running(pid)) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 // Only children of the test's own, under a name nothing else has: the test must never end a process it did not start,
 // other runs of this same test program among them.
 TEST(Processes, EndsEveryProcessOfTheNameButNeverItself) {
     const std::string name = "tavro-sleeper-" + std::to_string(getpid());
-    const std::string path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+    const std::string path = SleeperFile(name);
     const pid_t a = StartSleeper(path, name);
     const pid_t b = StartSleeper(path, name);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // As seen from `a`: the other one ends, `a` itself does not.
     EXPECT_TRUE(qt::procfs::KillProcessesNamed(name + ".exe", static_cast<int>(a)))
         << "a name copied from Windows still names it";
-    EXPECT_TRUE(EndedWithin(b, 2000));
-    EXPECT_FALSE(EndedWithin(a, 300)) << "the process that asked was ended";
+    EXPECT_TRUE(Ended(b));
+    EXPECT_TRUE(Running(a)) << "the process that asked was ended";
     auto system = qt::MakeLinuxSystem();
     EXPECT_TRUE(system->KillProcessByName(name));
-    EXPECT_TRUE(EndedWithin(a, 2000));
+    EXPECT_TRUE(Ended(a));
     EXPECT_FALSE(system->KillProcessByName(name)) << "nothing of that name is left";
+    EndOwnChild(a);
+    EndOwnChild(b);
     std::filesystem::remove(path);
+}
+
+// The kernel keeps 15 bytes of a command name: a name that long may be the beginning of longer ones, and ends none
+// of them. Every process here is a child of the test's own, its pid in every name.
+TEST(Processes, OnlyTheWholeNameEndsAProcess) {
+    const std::string name = "tv" + std::to_string(getpid()) + "-a-program-with-a-long-name";
+    const std::string cut = name.substr(0, 15);
+    const std::string path = SleeperFile(name);
+    const std::string cutPath = SleeperFile(cut);
+    const pid_t longName = StartSleeper(path, name);
+    const pid_t otherArgument = StartSleeper(path, "started-as-something-else");  // named by its program file
+    const pid_t cutName = StartSleeper(cutPath, "started-as-something-else");     // 15 bytes, and all of its name
+
+    EXPECT_TRUE(qt::procfs::KillProcessesNamed(cut, -1)) << "the program whose whole name it is";
+    EXPECT_TRUE(Ended(cutName));
+    EXPECT_TRUE(Running(longName)) << "ended for the first 15 bytes of its name";
+    EXPECT_TRUE(Running(otherArgument)) << "ended for the first 15 bytes of its name";
+    EXPECT_FALSE(qt::procfs::KillProcessesNamed(name.substr(0, 20), -1)) << "nor any other beginning";
+
+    EXPECT_TRUE(qt::procfs::KillProcessesNamed(name, -1));
+    EXPECT_TRUE(Ended(longName));
+    EXPECT_TRUE(Ended(otherArgument)) << "its program file names it whatever its first argument says";
+    for (pid_t pid : {longName, otherArgument, cutName}) EndOwnChild(pid);
+    std::filesystem::remove(path);
+    std::filesystem::remove(cutPath);
+}
+
+// A script's name is its command name alone: its program file and first argument are the interpreter's.
+TEST(Processes, AScriptIsEndedByItsCommandName) {
+    const std::string dir = std::filesystem::temp_directory_path() / ("tavro-script-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string name = "s" + std::to_string(getpid()) + ".sh";  // shorter than 15 bytes
+    const std::string script = dir + "/" + name;
+    WriteBytes(script, "#!/bin/sh\nread line\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input[0], 0);
+        execl(script.c_str(), script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes("/proc/" + std::to_string(pid) + "/comm") == name + "\n"; }));
+    EXPECT_TRUE(qt::procfs::KillProcessesNamed(name, -1));
+    EXPECT_TRUE(Ended(pid));
+    EndOwnChild(pid);
+    close(input[1]);
+    std::filesystem::remove_all(dir);
+}
+
+// Balloons as desktop notifications, through the mocked notification daemon: the summary is plain text to every
+// server; the body is markup only to a server that says it reads markup.
+TEST(Notifications, TheSummaryGoesAsItIsAndTheBodyAsTheServerReadsIt) {
+    const std::string title = "A & B <c>", text = "x & y <z>\r\nnext";
+    const auto notifyAndGet = [&] {
+        ClearMockCalls(kNotifications);
+        bool sent = false;
+        Call([&] { sent = qt::NotifyBalloon(title, text, 1, 5); });
+        EXPECT_TRUE(sent);
+        std::vector<QVariantList> notes;
+        EXPECT_TRUE(WaitUntil([&] {
+            notes = MockCalls(kNotifications, "Notify");
+            return !notes.empty();
+        }));
+        // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout)
+        return notes.empty() || notes.back().size() != 8 ? QVariantList{} : notes.back();
+    };
+    {
+        SCOPED_TRACE("a server that reads markup in the body (the mock's own capabilities)");
+        const QVariantList n = notifyAndGet();
+        ASSERT_EQ(n.size(), 8);
+        EXPECT_EQ(n[3].toString().toStdString(), title);
+        EXPECT_EQ(n[4].toString().toStdString(), "x &amp; y &lt;z&gt;\nnext");
+        EXPECT_EQ(n[7].toInt(), 5000);
+    }
+    {
+        SCOPED_TRACE("a server without markup");
+        ASSERT_TRUE(ReplaceMockMethod(kNotifications, "org.freedesktop.Notifications", "GetCapabilities", "", "as",
+                                      "ret = ['body', 'actions']"));
+        const QVariantList n = notifyAndGet();
+        ASSERT_EQ(n.size(), 8);
+        EXPECT_EQ(n[3].toString().toStdString(), title);
+        EXPECT_EQ(n[4].toString().toStdString(), "x & y <z>\nnext");
+    }
+    ReplaceMockMethod(kNotifications, "org.freedesktop.Notifications", "GetCapabilities", "", "as",
+                      "ret = ['body', 'body-markup', 'icon-static', 'image/svg+xml', 'private-synchronous', "
+                      "'append', 'private-icon-only', 'truncation']");
 }
 
 TEST(Programs, RunDetachedAndFilesDeleted) {
@@ -278,6 +398,9 @@ protected:
         WriteBytes(SettingsPath(),
                    FirstStartFileWithLocalHosts(clock.Get(), "127.0.0.1:" + std::to_string(server.port())));
         app = std::make_unique<RunningApp>(system, clock);
+        // The live clock rewrites the status label every second, also while a box is open; stopped, the label
+        // keeps what the synchronisation wrote long enough to be read.
+        app->Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{0});
         app->Set(Ctl::选择框8, Prop::Ticked, std::int64_t{1});
         app->Click(Ctl::按钮保存);
         ASSERT_TRUE(PressOkOf("提示"));

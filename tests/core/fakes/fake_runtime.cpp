@@ -156,6 +156,15 @@ void FakeRuntime::DestroyMainWindow(Ctl window) {
     log_.Add(std::string("DestroyMainWindow(") + ControlName(window) + ")");
 }
 
+bool FakeRuntime::TrayIconShown() {
+    log_.Add(std::string("TrayIconShown=") + (trayIconShown ? "1" : "0"));
+    return trayIconShown;
+}
+
+void FakeRuntime::MinimiseMainWindow(Ctl window) {
+    log_.Add(std::string("MinimiseMainWindow(") + ControlName(window) + ")");
+}
+
 std::uintptr_t FakeRuntime::MainWindowHandle(Ctl window) {
     log_.Add(std::string("MainWindowHandle(") + ControlName(window) + ")");
     return kNativeHandle;

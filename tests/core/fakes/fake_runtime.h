@@ -37,6 +37,7 @@ public:
     bool openDialogResult = false;
     std::string openDialogFile;           // written to 通用对话框1.FileName when the dialog "chooses" a file
     std::function<void()> duringMessage;  // runs inside ShowMessage, as ticks do while a box is open
+    bool trayIconShown = true;            // false: a desktop without a tray, or a taskbar that refused the icon
 
     // --- seen by the test
     std::vector<std::string> iniFiles;  // the file argument of every INI access, as received
@@ -67,6 +68,8 @@ public:
     void PopupMenu(Ctl window, Ctl menu) override;
     void DestroyMainWindow(Ctl window) override;
     std::uintptr_t MainWindowHandle(Ctl window) override;
+    bool TrayIconShown() override;
+    void MinimiseMainWindow(Ctl window) override;
 
     static constexpr std::uintptr_t kNativeHandle = 0x5A5A;
 

@@ -7,11 +7,24 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/default_hosts.h"
 #include "core/layout.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
+
+// The test build's hosts for a settings file that names none: linked in place of the program's own
+// (core/default_hosts.cpp), so that every window under test, a first start included, asks only the loopback. The
+// settings file the program writes is the same either way.
+namespace tavro {
+const char* DefaultTimeHost() {
+    return "127.0.0.1";
+}
+const char* DefaultPingHost() {
+    return "127.0.0.1";
+}
+}  // namespace tavro
 
 namespace tavro::test {
 namespace {
@@ -57,7 +70,16 @@ bool RecordingSystem::KillProcessByName(const std::string& name) {
 }
 std::optional<HttpResponse> RecordingSystem::HttpGet(const std::string& url) {
     Record("HttpGet(" + url + ")");
+    const std::size_t start = url.find("://");
+    const std::size_t host = start == std::string::npos ? 0 : start + 3;
+    OnLoopback(url.substr(host, url.find('/', host) - host));
     return std::nullopt;
+}
+bool RecordingSystem::OnLoopback(const std::string& host) {
+    if (host == "127.0.0.1" || host.rfind("127.0.0.1:", 0) == 0) return true;
+    Record("outside host asked: " + host);
+    ++outside_;
+    return false;
 }
 bool RecordingSystem::ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -79,8 +101,11 @@ void RecordingSystem::Record(std::string action) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls)
-    : system_(system), clock_(clock), controls_(kControlCount, nullptr) {
+RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls, TrayAdds trayAdds)
+    : system_(system),
+      clock_(clock),
+      trayAddsRefused_(trayAdds == TrayAdds::Refused),
+      controls_(kControlCount, nullptr) {
     thread_ = std::thread([this, clockCalls] {
         win32::RuntimeActions actions;
         actions.now = [this] { return clock_.Get(); };
@@ -99,6 +124,10 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
         actions.playMusic = [this](int count, const std::string& file) {
             system_.Record("PlayMusic(" + std::to_string(count) + "," + file + ")");
             return true;
+        };
+        actions.addTrayIcon = [this](HWND window, HICON icon, const std::string& tip) {
+            ++trayAddsTried_;
+            return !trayAddsRefused_ && win32::AddTrayIcon(window, icon, tip);
         };
         // Loud: a read or write of a destroyed control is a fault wherever it happens.
         auto alarm = [this](Ctl c, Prop p) {
@@ -135,6 +164,7 @@ RunningApp::~RunningApp() {
         thread_.detach();
     }
     EXPECT_EQ(destroyedControlUses_.load(), 0) << "controls were used after the window was destroyed";
+    EXPECT_EQ(system_.OutsideHostsAsked(), 0) << "the program asked for a host beyond the loopback";
 }
 
 void RunningApp::Call(const std::function<void(win32::MainWindow&)>& f) {

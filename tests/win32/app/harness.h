@@ -33,7 +33,10 @@ public:
     bool MonitorOff(std::uintptr_t) override;
     bool KillProcessByName(const std::string& name) override;
     std::optional<HttpResponse> HttpGet(const std::string& url) override;
-    std::int64_t Ping(const std::string&, int) override { return 12; }
+    std::int64_t Ping(const std::string& host, int) override {
+        OnLoopback(host);
+        return 12;
+    }
     std::int64_t CpuUsage() override { return 37; }
     std::string ComputerName() override { return "TESTPC"; }
     std::string ProcessorName(int) override { return "Test CPU 3.0GHz"; }
@@ -45,8 +48,13 @@ public:
     std::vector<std::string> Actions();
     std::vector<Balloon> Balloons();
     void Record(std::string action);
+    // Whether the host (with or without a port) is the loopback; counts it when not. The window under test must
+    // ask for no other, a first start included: its default hosts are the loopback in the test build.
+    bool OnLoopback(const std::string& host);
+    int OutsideHostsAsked() const { return outside_; }
 
 private:
+    std::atomic<int> outside_{0};
     std::mutex mutex_;
     std::vector<std::string> actions_;
     std::vector<Balloon> balloons_;
@@ -75,10 +83,17 @@ private:
 // second of now and never changes the host's clock.
 enum class ClockCalls { Recorded, Real };
 
+// Whether the taskbar takes the tray icon: as Windows answers, or each add refused (as where the taskbar is missing
+// or refuses it) until the test says otherwise.
+enum class TrayAdds { Real, Refused };
+
 class RunningApp {
 public:
-    RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls = ClockCalls::Recorded);
-    ~RunningApp();  // ends the program through "退出" if it still runs
+    RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls = ClockCalls::Recorded,
+               TrayAdds trayAdds = TrayAdds::Real);
+    // Ends the program through "退出" if it still runs; fails the test if the window's controls were used after it
+    // was destroyed or the program asked for a host beyond the loopback.
+    ~RunningApp();
     RunningApp(const RunningApp&) = delete;
     RunningApp& operator=(const RunningApp&) = delete;
 
@@ -105,6 +120,11 @@ public:
     bool Ended() const { return ended_; }
     bool WaitEnded(int timeoutMs = 5000);
 
+    // Whether the next adds of the tray icon are refused (TrayAdds::Refused) or answered as Windows answers.
+    void RefuseTrayAdds(bool refuse) { trayAddsRefused_ = refuse; }
+    // Every add of the tray icon so far.
+    int TrayAddsTried() const { return trayAddsTried_; }
+
     // Reads and writes of controls after the window was destroyed: the program must never make one. Every test
     // fails on its own when one happens (see the destructor).
     int DestroyedControlUses() const { return destroyedControlUses_; }
@@ -118,6 +138,8 @@ private:
     bool created_ = false;
     std::atomic<bool> ended_{false};
     std::atomic<int> destroyedControlUses_{0};
+    std::atomic<bool> trayAddsRefused_{false};
+    std::atomic<int> trayAddsTried_{0};
     HWND hwnd_ = nullptr;
     std::vector<HWND> controls_;
     win32::MainWindow* window_ = nullptr;

@@ -24,12 +24,12 @@ namespace {
 class LoopbackNetworkSystem final : public RecordingSystem {
 public:
     std::optional<HttpResponse> HttpGet(const std::string& url) override {
-        Record("HttpGet(" + url + ")");
+        RecordingSystem::HttpGet(url);  // recorded, and any host but the loopback counted
         if (url.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
         return real_->HttpGet(url);
     }
     std::int64_t Ping(const std::string& host, int timeoutMs) override {
-        return host == "127.0.0.1" ? real_->Ping(host, timeoutMs) : -1;
+        return OnLoopback(host) ? real_->Ping(host, timeoutMs) : -1;
     }
 
 private:

@@ -473,6 +473,67 @@ TEST_F(MainWindowTest, TrayIconComesBackWithANewTaskbarAndGoesAtTheEnd) {
     EXPECT_FALSE(TrayIconShown(window)) << "the icon leaves with the program";
 }
 
+// A taskbar that refuses the icon, or none to take it: hidden, the window could never be brought back. Closing with
+// 最小化到托盘 puts it on the taskbar instead; whether a new taskbar ("TaskbarCreated") takes the icon decides the next
+// close.
+TEST_F(MainWindowTest, WithoutATrayIconClosingMinimisesToTheTaskbarInsteadOfHiding) {
+    app = std::make_unique<RunningApp>(system, clock, ClockCalls::Recorded, TrayAdds::Refused);
+    RunningApp& w = *app;
+    ASSERT_TRUE(w.Started());
+    HWND window = w.Handle();
+    ASSERT_EQ(w.TrayAddsTried(), 1);
+    ASSERT_FALSE(TrayIconShown(window));
+    w.Set(Ctl::选择框5, Prop::Ticked, std::int64_t{1});
+    const auto newTaskbar = [&](bool takesTheIcon) {
+        w.RefuseTrayAdds(!takesTheIcon);
+        const int before = w.TrayAddsTried();
+        SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        EXPECT_EQ(w.TrayAddsTried(), before + 1);
+    };
+    const auto closeMinimises = [&] {
+        w.Close();
+        EXPECT_TRUE(WaitUntil([&] { return IsIconic(window) != FALSE; })) << "not minimised";
+        EXPECT_TRUE(IsWindowVisible(window)) << "hidden with no icon to come back through";
+        EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
+        EXPECT_FALSE(w.Ended());
+        // The user brings it back from the taskbar, with its timers running.
+        w.Call([](win32::MainWindow& m) { ShowWindow(m.Handle(), SW_RESTORE); });
+        EXPECT_FALSE(IsIconic(window));
+        EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
+    };
+    {
+        SCOPED_TRACE("the first add refused");
+        closeMinimises();
+    }
+    {
+        SCOPED_TRACE("a new taskbar that takes the icon");
+        newTaskbar(true);
+        EXPECT_TRUE(TrayIconShown(window));
+        w.Close();
+        EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; })) << "hidden behind the icon";
+        EXPECT_FALSE(IsIconic(window));
+        w.Menu(Ctl::菜单选项);
+        EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
+    }
+    {
+        SCOPED_TRACE("a new taskbar that refuses it while the window is hidden behind the old one's icon");
+        w.Close();
+        ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
+        NOTIFYICONDATAW nid = {};
+        nid.cbSize = sizeof nid;
+        nid.hWnd = window;
+        nid.uID = win32::kTrayIconId;
+        Shell_NotifyIconW(NIM_DELETE, &nid);  // what a restarted Explorer has lost
+        newTaskbar(false);
+        EXPECT_TRUE(IsWindowVisible(window)) << "left hidden with no icon to come back through";
+        EXPECT_TRUE(IsIconic(window)) << "back on the taskbar, minimised";
+        w.Call([](win32::MainWindow& m) { ShowWindow(m.Handle(), SW_RESTORE); });
+        closeMinimises();
+    }
+    w.Menu(Ctl::菜单退出);
+    EXPECT_TRUE(w.WaitEnded());
+}
+
 TEST_F(MainWindowTest, EndingTheSessionIsNeverRefusedAndEndsTheProgram) {
     RunningApp& w = Start();
     w.Set(Ctl::选择框5, Prop::Ticked, std::int64_t{1});

@@ -76,6 +76,16 @@ std::uintptr_t MainWindow::NativeHandle() {
     return destroyed_ ? 0 : static_cast<std::uintptr_t>(winId());
 }
 
+bool MainWindow::TrayIconShown() {
+    // Asked afresh each time: a desktop's tray may come up after the program (an autostart before the panel), and
+    // Qt moves the icon into it then.
+    return !destroyed_ && tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::Minimise() {
+    if (!destroyed_) showMinimized();
+}
+
 bool MainWindow::WaitOn(QDialog& dialog) {
     if (destroyed_) return false;
     // Not modal in Qt's sense: a modal box would make Qt drop the window's close requests, which the gate holds

@@ -84,6 +84,8 @@ private:
     void ShowMenu(Ctl menu) override;
     void Destroy() override;
     std::uintptr_t NativeHandle() override;
+    bool TrayIconShown() override;
+    void Minimise() override;
 
     // build.cpp
     void CreateControls();

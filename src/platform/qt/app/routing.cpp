@@ -15,6 +15,9 @@
 namespace tavro::qt {
 namespace {
 
+// Everything by which the user acts on a control or puts text into one. Text comes from keys and, on desktops that
+// type Chinese, from the input method (fcitx, ibus), whose commits arrive as InputMethod events and never as keys.
+// An input method's queries (InputMethodQuery) only read the control and pass.
 bool IsInput(QEvent::Type type) {
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -25,6 +28,9 @@ bool IsInput(QEvent::Type type) {
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
         case QEvent::ContextMenu:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:

@@ -13,11 +13,14 @@ namespace {
 // The notification that the next one replaces; 0 before the first has been answered.
 quint32 g_shown = 0;
 
-// Notification bodies may carry markup; the texts here are plain.
-QString Plain(const std::string& text) {
+const QString kService = "org.freedesktop.Notifications";
+const QString kPath = "/org/freedesktop/Notifications";
+
+// Line breaks as the notification's text has them; escaped where the server reads the body as markup.
+QString Body(const std::string& text, bool markup) {
     QString s = QString::fromStdString(text);
     s.replace("\r\n", "\n");
-    return s.toHtmlEscaped();
+    return markup ? s.toHtmlEscaped() : s;
 }
 
 const char* IconName(int icon) {
@@ -33,20 +36,32 @@ const char* IconName(int icon) {
     }
 }
 
-}  // namespace
-
-bool NotifyBalloon(const std::string& title, const std::string& text, int icon, int timeoutSeconds) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify");
+void Notify(const std::string& title, const std::string& text, int icon, int timeoutSeconds, bool bodyMarkup) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
+    // The summary is plain text to every server: as it is, "&" and "<" included.
     call << QString::fromUtf8("蓝杉定时器") << g_shown << QString::fromUtf8(IconName(icon))
-         << QString::fromStdString(title).toHtmlEscaped() << Plain(text) << QStringList() << QVariantMap()
+         << QString::fromStdString(title) << Body(text, bodyMarkup) << QStringList() << QVariantMap()
          << qint32(timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1);
-    // Sent without waiting: the reminder shows one every second, and the window must not wait on the desktop.
-    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
-    auto* watcher = new QDBusPendingCallWatcher(pending);
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<quint32> reply = *w;
         if (reply.isValid()) g_shown = reply.value();
+        w->deleteLater();
+    });
+}
+
+}  // namespace
+
+bool NotifyBalloon(const std::string& title, const std::string& text, int icon, int timeoutSeconds) {
+    // A body is markup only to a server that says it reads markup ("body-markup"); any other shows it as it comes,
+    // entities and all. Asked with every balloon, as the desktop's server may have been replaced meanwhile. Neither
+    // call is waited for: the reminder shows one every second, and the window must not wait on the desktop.
+    QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kService, "GetCapabilities");
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [=](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<QStringList> capabilities = *w;
+        Notify(title, text, icon, timeoutSeconds,
+               capabilities.isValid() && capabilities.value().contains(QStringLiteral("body-markup")));
         w->deleteLater();
     });
     return QDBusConnection::sessionBus().isConnected();

@@ -35,6 +35,30 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The kernel keeps at most this many bytes of a command name (comm): a longer name is cut, so that a comm of this
+// length may be the beginning of any number of longer names.
+constexpr std::size_t kCommLength = 15;
+
+// Whether the process whose folder is `dir` is the program `name`, judged on whole names only: the file the kernel
+// started (exe), the file name of its first argument, or its command name where that is shorter than the cut.
+bool IsNamed(const std::string& dir, const std::string& name) {
+    char target[4096];
+    const ssize_t n = readlink((dir + "/exe").c_str(), target, sizeof target);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof target) {
+        std::string exe(target, static_cast<std::size_t>(n));
+        // A program file replaced while it runs (an update) still names the program.
+        const std::string deleted = " (deleted)";
+        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+            exe.resize(exe.size() - deleted.size());
+        if (BaseName(exe) == name) return true;
+    }
+    const std::string cmdline = ReadSmallFile(dir + "/cmdline", 4096);
+    if (BaseName(cmdline.substr(0, cmdline.find('\0'))) == name) return true;
+    // A script's own name is in comm alone (exe and the first argument name its interpreter).
+    const std::string comm = Trim(ReadSmallFile(dir + "/comm", 64));
+    return comm.size() < kCommLength && comm == name;
+}
+
 }  // namespace
 
 std::string HostName(const std::string& root) {
@@ -104,13 +128,8 @@ bool KillProcessesNamed(const std::string& name, int self) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0' || pid == self) continue;
-        const std::string base = "/proc/" + std::string(entry->d_name);
-        // The kernel cuts a command name to 15 bytes; the first argument carries the whole file name.
-        const std::string comm = Trim(ReadSmallFile(base + "/comm", 64));
-        const std::string cmdline = ReadSmallFile(base + "/cmdline", 4096);
-        const std::string program = BaseName(cmdline.substr(0, cmdline.find('\0')));
-        const bool match = program == bare || comm == bare;
-        if (match && kill(static_cast<pid_t>(pid), SIGKILL) == 0) ended = true;
+        if (IsNamed("/proc/" + std::string(entry->d_name), bare) && kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+            ended = true;
     }
     closedir(dir);
     return ended;

@@ -31,10 +31,11 @@ private:
     LoadMeter meter_;
 };
 
-// Ends (SIGKILL, as TerminateProcess does) every process of the real /proc whose program is `name`: the file name of
-// its first argument, or its command name; a ".exe" that a name copied from Windows carries is dropped. Never the
-// process `self`. Always the real /proc: a fixture's process ids would name real processes. True when at least one
-// was ended.
+// Ends (SIGKILL, as TerminateProcess does) every process of the real /proc whose program is `name`, the whole name:
+// the file name of its program file or of its first argument, or its command name where the kernel has kept all of
+// it (a name of 15 bytes or more is cut there, and its beginning names nothing). A ".exe" that a name copied from
+// Windows carries is dropped. Never the process `self`. Always the real /proc: a fixture's process ids would name
+// real processes. True when at least one was ended.
 bool KillProcessesNamed(const std::string& name, int self);
 
 }  // namespace tavro::qt::procfs

@@ -238,4 +238,12 @@ std::uintptr_t QtRuntime::MainWindowHandle(Ctl) {
     return host_ ? host_->NativeHandle() : 0;
 }
 
+bool QtRuntime::TrayIconShown() {
+    return host_ && host_->TrayIconShown();
+}
+
+void QtRuntime::MinimiseMainWindow(Ctl) {
+    if (host_) host_->Minimise();
+}
+
 }  // namespace tavro::qt

@@ -37,6 +37,10 @@ public:
     virtual void ShowMenu(Ctl menu) = 0;
     virtual void Destroy() = 0;
     virtual std::uintptr_t NativeHandle() = 0;
+    // Whether the window's tray icon is on screen now: the desktop has a tray, which may have come up only after
+    // the program started, and the icon is in it.
+    virtual bool TrayIconShown() = 0;
+    virtual void Minimise() = 0;
 };
 
 class QtRuntime final : public Runtime {
@@ -69,6 +73,8 @@ public:
     void PopupMenu(Ctl window, Ctl menu) override;
     void DestroyMainWindow(Ctl window) override;
     std::uintptr_t MainWindowHandle(Ctl window) override;
+    bool TrayIconShown() override;
+    void MinimiseMainWindow(Ctl window) override;
 
 private:
     // The core forms its paths the Windows way, the program's folder and a backslash before the file's name.

@@ -107,7 +107,7 @@ MainWindow::Slot* MainWindow::SlotOf(HWND child) {
 void MainWindow::AddToTray() {
     const UnitSpec& units = Units();
     if (!trayIcon_) trayIcon_.Reset(LoadIconSized(units.trayIcon, GetSystemMetrics(SM_CXSMICON)));
-    AddTrayIcon(hwnd_, trayIcon_.get(), units.trayTip);
+    runtime_.AddTrayIcon(trayIcon_.get(), units.trayTip);
 }
 
 void MainWindow::BringWaitToFront() {

@@ -108,7 +108,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_DESTROY:
-            RemoveTrayIcon(hwnd);
+            runtime_.RemoveTrayIcon();
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY:
@@ -119,6 +119,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (message == taskbarCreated_ && taskbarCreated_) {
                 // Explorer restarted: its new taskbar knows no icons yet.
                 AddToTray();
+                // A window hidden behind the icon the old taskbar had would have no way back: it goes to the taskbar.
+                if (!runtime_.TrayIconShown() && hwnd_ && !IsWindowVisible(hwnd_))
+                    ShowWindow(hwnd_, SW_SHOWMINNOACTIVE);
                 return 0;
             }
             break;

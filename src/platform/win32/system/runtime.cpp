@@ -15,6 +15,7 @@
 #include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/pump.h"
 #include "platform/win32/system/services.h"
+#include "platform/win32/system/tray.h"
 #include "settings/ini.h"
 
 namespace tavro::win32 {
@@ -252,6 +253,22 @@ void Win32Runtime::PopupMenu(Ctl, Ctl menu) {
 
 void Win32Runtime::DestroyMainWindow(Ctl) {
     if (HWND window = MainWindow()) DestroyWindow(window);
+}
+
+void Win32Runtime::AddTrayIcon(HICON icon, const std::string& tip) {
+    HWND window = MainWindow();
+    if (!window) return;
+    trayIconShown_ =
+        actions_.addTrayIcon ? actions_.addTrayIcon(window, icon, tip) : win32::AddTrayIcon(window, icon, tip);
+}
+
+void Win32Runtime::RemoveTrayIcon() {
+    if (HWND window = MainWindow()) win32::RemoveTrayIcon(window);
+    trayIconShown_ = false;
+}
+
+void Win32Runtime::MinimiseMainWindow(Ctl) {
+    if (HWND window = MainWindow()) ShowWindow(window, SW_MINIMIZE);
 }
 
 std::uintptr_t Win32Runtime::MainWindowHandle(Ctl) {

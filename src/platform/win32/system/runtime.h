@@ -28,6 +28,8 @@ struct RuntimeActions {
     std::function<bool(const std::string&, bool, int)> runProgram;
     std::function<bool(const std::string&)> deleteFile;
     std::function<bool(int, const std::string&)> playMusic;
+    // Adds the tray icon to the taskbar (window, icon, tip); true when the taskbar has it.
+    std::function<bool(HWND, HICON, const std::string&)> addTrayIcon;
 };
 
 class Win32Runtime final : public Runtime {
@@ -36,6 +38,11 @@ public:
 
     // The window that owns message boxes, the dialog and the menu, and whose 通用对话框1 gets the chosen file.
     void Attach(Window& window, std::function<HWND()> mainWindow);
+    // Adds the tray icon to the attached window, or adds it again for a new taskbar: the taskbar's answer is what
+    // TrayIconShown tells from then on.
+    void AddTrayIcon(HICON icon, const std::string& tip);
+    // The window is going, and its icon with it.
+    void RemoveTrayIcon();
 
     std::string ProgramDirectory() override;
     std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
@@ -58,6 +65,8 @@ public:
     void PopupMenu(Ctl window, Ctl menu) override;
     void DestroyMainWindow(Ctl window) override;
     std::uintptr_t MainWindowHandle(Ctl window) override;
+    bool TrayIconShown() override { return trayIconShown_; }
+    void MinimiseMainWindow(Ctl window) override;
 
 private:
     HWND MainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
@@ -69,6 +78,7 @@ private:
     // The program does not move while it runs: its folder is looked up once.
     std::string programDirectory_;
     bool programDirectoryKnown_ = false;
+    bool trayIconShown_ = false;
 };
 
 }  // namespace tavro::win32

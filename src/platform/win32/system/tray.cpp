@@ -32,10 +32,14 @@ bool AddTrayIcon(HWND window, HICON icon, const std::string& tip) {
     data.uCallbackMessage = kTrayCallbackMessage;
     data.hIcon = icon;
     CopyField(data.szTip, Widen(tip));
-    const bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    // A refusal can also mean that the taskbar has the icon already (a "TaskbarCreated" from a taskbar that kept
+    // its icons) or took it after a late answer: then it takes a change of it.
+    if (!added) added = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    if (!added) return false;
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
-    return added;
+    return true;
 }
 
 void RemoveTrayIcon(HWND window) {
