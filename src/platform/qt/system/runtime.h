@@ -45,7 +45,7 @@ public:
     ~QtRuntime() override;
 
     void Attach(Window& window, WindowHost& host);
-    // Stops the music that PlayMusic started; called when the program ends.
+    // Stops the music that PlayMusic started (called when the program ends), without waiting for the player to go.
     void StopMusic();
 
     std::string ProgramDirectory() override;
@@ -81,6 +81,8 @@ private:
     std::string programDirectory_;
     bool programDirectoryKnown_ = false;
     std::unique_ptr<QProcess> music_;
+    // Players asked to end that have not yet: killed and reaped with the runtime, if not gone by then.
+    QObject endingMusic_;
 };
 
 // Where the settings live: `programDir` when this user may write there and it is not a folder of the system's
