@@ -288,9 +288,9 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
         std::int64_t task;
     };
     const Row scheduled[] = {
-        {"ShutdownSystem", Ctl::单选框关机, 0},  {"ShutdownSystem", Ctl::单选框待机, 1},
-        {"DisplayOff", Ctl::单选框显示, 3},      {"MonitorOff", Ctl::单选框监视, 1},
-        {"RunProgram", Ctl::主窗口, 1},          {"PlayMusic", Ctl::主窗口, 3},
+        {"ShutdownSystem", Ctl::单选框关机, 0}, {"ShutdownSystem", Ctl::单选框待机, 1},
+        {"DisplayOff", Ctl::单选框显示, 3},     {"MonitorOff", Ctl::单选框监视, 1},
+        {"RunProgram", Ctl::主窗口, 1},         {"PlayMusic", Ctl::主窗口, 3},
     };
     for (const Row& r : scheduled) {
         SCOPED_TRACE(r.operation + std::string(" then task ") + std::to_string(r.task));
@@ -323,12 +323,13 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
 
         EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
 
-        EXPECT_THAT(h.log.Only({"HoldInput", "SetSystemClock", "-- ", "DestroyMainWindow", "set 标签时间", "ShowMessage"}),
-                    ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
-                                "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
-                                "ShowMessage(现北京时间：2024年5月3日14时05分09秒|64|同步时间结束)", "HoldInput(on)",
-                                "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --",
-                                "DestroyMainWindow(主窗口)"));
+        EXPECT_THAT(
+            h.log.Only({"HoldInput", "SetSystemClock", "-- ", "DestroyMainWindow", "set 标签时间", "ShowMessage"}),
+            ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
+                        "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
+                        "ShowMessage(现北京时间：2024年5月3日14时05分09秒|64|同步时间结束)", "HoldInput(on)",
+                        "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --",
+                        "DestroyMainWindow(主窗口)"));
         EXPECT_TRUE(h.gate.WindowGone());
     }
 }
@@ -350,8 +351,9 @@ TEST(Gate, SettingTheClockHoldsInputBackWhileItWaits) {
 
     EXPECT_TRUE(refused);
     const auto effects = h.log.Only({"HoldInput", "SetSystemClock", "-- "});
-    EXPECT_THAT(std::vector<std::string>(effects.end() - 4, effects.end()),
-                ElementsAre("HoldInput(on)", "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits --", "HoldInput(off)"));
+    EXPECT_THAT(
+        std::vector<std::string>(effects.end() - 4, effects.end()),
+        ElementsAre("HoldInput(on)", "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits --", "HoldInput(off)"));
     EXPECT_EQ(h.log.Count("set 编辑框年"), 0);
 }
 

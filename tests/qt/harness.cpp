@@ -1,9 +1,9 @@
 #include "harness.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -271,9 +272,9 @@ TEST(Programs, RunDetachedAndFilesDeleted) {
     std::atomic<int> waited{-1};
     PostCall([&] {
         // At most ten seconds, so that a window that cannot go on meanwhile fails the test instead of hanging it.
-        waited = qt::LinuxRunProgram(
-            "sh -c \"i=0; while [ ! -e '" + release + "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; exit 3\"",
-            true);
+        waited = qt::LinuxRunProgram("sh -c \"i=0; while [ ! -e '" + release +
+                                         "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; exit 3\"",
+                                     true);
     });
     Drain();
     EXPECT_EQ(waited, -1) << "the program ended before it was let go";
@@ -317,6 +318,50 @@ TEST(Music, PlaysLoopedUntilStopped) {
     Call([&] { runtime->StopMusic(); });
     EXPECT_TRUE(WaitUntil([&] { return players() == 0; }));
     Call([&] { runtime.reset(); });
+}
+
+// A player that lingers after it was asked to end (it ignores SIGTERM) does not hold the window up: the stop returns
+// with it still there, and it is killed a moment later.
+TEST(Music, StoppingDoesNotWaitForThePlayerToGo) {
+    const std::string dir = std::filesystem::temp_directory_path() / ("tavro-player-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    WriteBytes(dir + "/mpg123", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.05; done\n");
+    std::filesystem::permissions(dir + "/mpg123", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (dir + ":" + path).c_str(), 1);
+    std::unique_ptr<qt::QtRuntime> runtime;
+    bool started = false;
+    Call([&] {
+        runtime = std::make_unique<qt::QtRuntime>();
+        started = runtime->PlayMusic(-1, TAVRO_QT_TEST_BINARY_DIR "/silence.mp3");
+    });
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(started);
+    const std::string self = std::to_string(getpid());
+    // The player's process id, and whether it is still a live process (not yet ended, or ended and not yet reaped).
+    const auto player = [&]() -> std::string {
+        QProcess pgrep;
+        pgrep.start("pgrep", {"-P", QString::fromStdString(self), "mpg123"});
+        pgrep.waitForFinished(3000);
+        return pgrep.readAllStandardOutput().trimmed().toStdString();
+    };
+    const std::string pid = player();
+    ASSERT_FALSE(pid.empty());
+    const auto alive = [&] {
+        const std::string stat = ReadBytes("/proc/" + pid + "/stat");
+        const std::size_t end = stat.rfind(')');
+        return end != std::string::npos && stat.size() > end + 2 && stat[end + 2] != 'Z';
+    };
+    bool aliveAfterStop = false;
+    // In one go on the window's thread: nothing of the event loop runs between the stop and the look.
+    Call([&] {
+        runtime->StopMusic();
+        aliveAfterStop = alive();
+    });
+    EXPECT_TRUE(aliveAfterStop) << "the stop waited for the player to end";
+    EXPECT_TRUE(WaitUntil([&] { return player().empty(); })) << "the lingering player was not killed";
+    Call([&] { runtime.reset(); });
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Settings, BesideTheProgramWhenWritableElseInTheConfigFolder) {

@@ -93,9 +93,9 @@ bool ShutdownWithLogind(ShutdownMode mode) {
 bool TurnDisplayOff(bool useDpms) {
     if (useDpms && DpmsOff()) return true;
     const QDBusConnection session = QDBusConnection::sessionBus();
-    const std::optional<QDBusMessage> first = Call(session, "org.freedesktop.ScreenSaver",
-                                                   "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                                                   "SetActive", {true});
+    const std::optional<QDBusMessage> first =
+        Call(session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+             "SetActive", {true});
     // Nothing more once the window went while the first one was asked.
     if (Succeeded(first) || !first) return Succeeded(first);
     return Succeeded(
