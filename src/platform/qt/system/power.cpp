@@ -96,8 +96,8 @@ bool TurnDisplayOff(bool useDpms) {
     const std::optional<QDBusMessage> first =
         Call(session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
              "SetActive", {true});
-    // Nothing more once the window went while the first one was asked.
-    if (Succeeded(first) || !first) return Succeeded(first);
+    if (!first) return false;  // the window went while it was asked: nothing more
+    if (Succeeded(first)) return true;
     return Succeeded(
         Call(session, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "SetActive", {true}));
 }
