@@ -401,11 +401,13 @@ protected:
         ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "", "");
         ResetMachineState();
     }
-    // Starts with 选择框8 ticked and presses Save; answers the confirmation and the time's box.
-    void SaveWithSync() {
+    // Starts with 选择框8 ticked and presses Save; answers the confirmation and the time's box. With `clockStopped`
+    // the live clock is stopped first: its next tick would write the time over the caption the sync leaves.
+    void SaveWithSync(bool clockStopped = false) {
         WriteBytes(SettingsPath(),
                    FirstStartFileWithLocalHosts(clock.Get(), "127.0.0.1:" + std::to_string(server.port())));
         app = std::make_unique<RunningApp>(system, clock);
+        if (clockStopped) app->Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{0});
         app->Set(Ctl::选择框8, Prop::Ticked, std::int64_t{1});
         app->Click(Ctl::按钮保存);
         ASSERT_TRUE(PressOkOf("提示"));
@@ -459,7 +461,7 @@ TEST_F(NetworkTime, ARefusalTakesTheFailureRoad) {
         ClearMockCalls(kTimedated);
         ASSERT_TRUE(ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "",
                                       QString("raise dbus.exceptions.DBusException('refused', name='%1')").arg(error)));
-        SaveWithSync();
+        SaveWithSync(true);
         EXPECT_EQ(MessageBoxText("网络校时：", 10000).value_or("(no box)"), "设置系统时间失败！");
         EXPECT_EQ(app->Text(Ctl::标签时间), "设置系统时间失败！");
         EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed);
