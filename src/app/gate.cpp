@@ -35,8 +35,23 @@ private:
 
 }  // namespace
 
+// The window takes no input for as long as it lives, unless the window went meanwhile.
+class EventGate::InputHold {
+public:
+    explicit InputHold(EventGate& gate) : gate_(gate) { gate_.host_.HoldInput(true); }
+    ~InputHold() {
+        if (!gate_.gone_) gate_.host_.HoldInput(false);
+    }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+private:
+    EventGate& gate_;
+};
+
 // The runtime as handlers see it: every operation that waits in a nested message loop checks, once it returns,
-// that the window is still there to go on with.
+// that the window is still there to go on with. Setting the clock may wait at a password or consent prompt for as
+// long as the user takes, and holds the window's input back meanwhile, as the page fetch does.
 class EventGate::GatedRuntime final : public Runtime {
 public:
     GatedRuntime(EventGate& gate, Runtime& real) : gate_(gate), real_(real) {}
@@ -54,7 +69,15 @@ public:
     bool FileExists(const std::string& path) override { return real_.FileExists(path); }
     DateTime Now() override { return real_.Now(); }
     std::int64_t MonotonicMs() override { return real_.MonotonicMs(); }
-    bool SetSystemClock(const DateTime& t) override { return real_.SetSystemClock(t); }
+    bool SetSystemClock(const DateTime& t) override {
+        bool set = false;
+        {
+            InputHold hold(gate_);
+            set = real_.SetSystemClock(t);
+        }
+        gate_.AfterWait();
+        return set;
+    }
     void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override {
         real_.ShowMessage(text, style, title);
         gate_.AfterWait();
@@ -70,10 +93,22 @@ public:
         return real_.DeleteRegistryValue(root, path);
     }
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override {
-        return real_.RunProgram(commandLine, wait, showMode);
+        bool ran = false;
+        if (wait) {
+            InputHold hold(gate_);
+            ran = real_.RunProgram(commandLine, wait, showMode);
+        } else {
+            ran = real_.RunProgram(commandLine, wait, showMode);
+        }
+        gate_.AfterWait();
+        return ran;
     }
     bool DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
-    bool PlayMusic(int count, const std::string& file) override { return real_.PlayMusic(count, file); }
+    bool PlayMusic(int count, const std::string& file) override {
+        const bool playing = real_.PlayMusic(count, file);
+        gate_.AfterWait();
+        return playing;
+    }
     bool ShowOpenDialog(Ctl dialog) override {
         const bool chosen = real_.ShowOpenDialog(dialog);
         gate_.AfterWait();
@@ -96,20 +131,32 @@ private:
     Runtime& real_;
 };
 
-// The system as handlers see it: the page fetch holds the window's input back while it waits, and checks
-// afterwards, like every wait, that the window is still there.
+// The system as handlers see it: the page fetch holds the window's input back while it waits, and it and the power
+// and display actions, which wait on the system's services, check afterwards that the window is still there.
 class EventGate::GatedSystem final : public System {
 public:
     GatedSystem(EventGate& gate, System& real) : gate_(gate), real_(real) {}
 
-    bool ShutdownSystem(ShutdownMode mode, bool force) override { return real_.ShutdownSystem(mode, force); }
-    bool DisplayOff(Ctl window) override { return real_.DisplayOff(window); }
-    bool MonitorOff(std::uintptr_t nativeWindow) override { return real_.MonitorOff(nativeWindow); }
+    bool ShutdownSystem(ShutdownMode mode, bool force) override {
+        const bool done = real_.ShutdownSystem(mode, force);
+        gate_.AfterWait();
+        return done;
+    }
+    bool DisplayOff(Ctl window) override {
+        const bool off = real_.DisplayOff(window);
+        gate_.AfterWait();
+        return off;
+    }
+    bool MonitorOff(std::uintptr_t nativeWindow) override {
+        const bool off = real_.MonitorOff(nativeWindow);
+        gate_.AfterWait();
+        return off;
+    }
     bool KillProcessByName(const std::string& name) override { return real_.KillProcessByName(name); }
     std::optional<HttpResponse> HttpGet(const std::string& url) override {
         std::optional<HttpResponse> page;
         {
-            Hold hold(gate_);
+            InputHold hold(gate_);
             page = real_.HttpGet(url);
         }
         gate_.AfterWait();
@@ -127,19 +174,6 @@ public:
     }
 
 private:
-    class Hold {
-    public:
-        explicit Hold(EventGate& gate) : gate_(gate) { gate_.host_.HoldInput(true); }
-        ~Hold() {
-            if (!gate_.gone_) gate_.host_.HoldInput(false);
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        EventGate& gate_;
-    };
-
     EventGate& gate_;
     System& real_;
 };

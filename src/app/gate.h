@@ -1,6 +1,7 @@
 // One handler at a time. Every event of the window reaches its handler through this gate, on every platform, so that
-// a handler runs to its end as one unit even while it waits in a message box, a dialog or the page fetch, whose
-// nested message loops would otherwise let any other event run in the middle of it:
+// a handler runs to its end as one unit even while it waits in a message box, a dialog, the page fetch or the system
+// (the clock's password or consent prompt, a power action, a program starting), whose nested message loops would
+// otherwise let any other event run in the middle of it:
 //   - input (clicks, selections, menu choices) is refused while a handler runs, as under a modal box;
 //   - a close request and "退出" are held and carried out as soon as the outermost handler has returned;
 //   - the tray icon brings what the handler waits on to the front instead of opening the menu;
@@ -26,8 +27,8 @@ public:
     // The user reached for the program (its tray icon) while a handler waits: show what it waits on, the message
     // box or dialog, or the window itself.
     virtual void BringWaitToFront() = 0;
-    // While a handler waits on something that holds no input back by itself (the page fetch), the window takes
-    // none, as under a modal box.
+    // While a handler waits on something that holds no input back by itself (the page fetch, the clock), the window
+    // takes none, as under a modal box.
     virtual void HoldInput(bool hold) = 0;
 };
 
@@ -62,6 +63,7 @@ public:
 private:
     class GatedRuntime;
     class GatedSystem;
+    class InputHold;
 
     void Run(Handler handler);
     // Runs `handler` now when no other handler runs, else sets `held` for CarryOutHeldEnds.

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "core/codec.h"
 #include "fakes/harness.h"
 
 namespace tavro::test {
@@ -202,6 +203,158 @@ TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
         EXPECT_THAT(h.Effects(),
                     ElementsAre("set 主窗口.Visible=0", "PopupMenu(主窗口|菜单文件)", "DestroyMainWindow(主窗口)"));
     }
+}
+
+// Fakes whose operations that wait on the system (the clock's prompt, logind, the screen saver, a program starting)
+// run `during` while they wait, with the operation's name, as the window's events do meanwhile.
+class WaitingRuntime final : public FakeRuntime {
+public:
+    using FakeRuntime::FakeRuntime;
+    std::function<void(const std::string&)> during;
+
+    bool SetSystemClock(const DateTime& t) override { return Waited("SetSystemClock", FakeRuntime::SetSystemClock(t)); }
+    bool RunProgram(const std::string& commandLine, bool wait, int showMode) override {
+        return Waited("RunProgram", FakeRuntime::RunProgram(commandLine, wait, showMode));
+    }
+    bool PlayMusic(int count, const std::string& file) override {
+        return Waited("PlayMusic", FakeRuntime::PlayMusic(count, file));
+    }
+
+private:
+    bool Waited(const std::string& name, bool result) {
+        if (during) during(name);
+        return result;
+    }
+};
+
+class WaitingSystem final : public FakeSystem {
+public:
+    using FakeSystem::FakeSystem;
+    std::function<void(const std::string&)> during;
+
+    bool ShutdownSystem(ShutdownMode mode, bool force) override {
+        return Waited("ShutdownSystem", FakeSystem::ShutdownSystem(mode, force));
+    }
+    bool DisplayOff(Ctl window) override { return Waited("DisplayOff", FakeSystem::DisplayOff(window)); }
+    bool MonitorOff(std::uintptr_t nativeWindow) override {
+        return Waited("MonitorOff", FakeSystem::MonitorOff(nativeWindow));
+    }
+
+private:
+    bool Waited(const std::string& name, bool result) {
+        if (during) during(name);
+        return result;
+    }
+};
+
+struct WaitsHarness {
+    CallLog log;
+    FakeWindow window{log};
+    WaitingRuntime runtime{log, window};
+    WaitingSystem system{log};
+    ScheduleState state;
+    FakeHost host{log};
+    EventGate gate{window, runtime, system, state, host};
+
+    // The session ends while `operation` waits.
+    void EndSessionDuring(const std::string& operation) {
+        const auto end = [this, operation](const std::string& name) {
+            log.Add("-- waits in " + name + " --");
+            if (name == operation) gate.SessionEnding();
+        };
+        runtime.during = end;
+        system.during = end;
+    }
+    // The target minute is now, with `action` ticked (or none) and the to-do task `task` chosen.
+    void ArmForNow(Ctl action, std::int64_t task) {
+        const DateTime now = runtime.now;
+        const std::pair<const char*, int> keys[] = {
+            {"years", now.year}, {"month", now.month}, {"day", now.day}, {"hour", now.hour}, {"min", now.minute}};
+        for (const auto& [key, value] : keys)
+            ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, std::to_string(value)));
+        window.Put(Ctl::时钟定时, Prop::Period, std::int64_t{1000});
+        if (action != Ctl::主窗口) window.PutTicked(action, true);
+        window.Put(Ctl::组合框1, Prop::SelectedIndex, task);
+        window.PutText(Ctl::编辑框1, "/home/user/a.mp3");
+    }
+};
+
+// Whatever the handler waits on when the session ends, it goes no further: no later action, no disarming of the
+// timer, no caption or box from a window that is being torn down.
+TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
+    struct Row {
+        const char* operation;
+        Ctl action;  // 主窗口: none
+        std::int64_t task;
+    };
+    const Row scheduled[] = {
+        {"ShutdownSystem", Ctl::单选框关机, 0}, {"ShutdownSystem", Ctl::单选框待机, 1},
+        {"DisplayOff", Ctl::单选框显示, 3},     {"MonitorOff", Ctl::单选框监视, 1},
+        {"RunProgram", Ctl::主窗口, 1},         {"PlayMusic", Ctl::主窗口, 3},
+    };
+    for (const Row& r : scheduled) {
+        SCOPED_TRACE(r.operation + std::string(" then task ") + std::to_string(r.task));
+        WaitsHarness h;
+        h.ArmForNow(r.action, r.task);
+        h.EndSessionDuring(r.operation);
+
+        h.gate.Tick(Ctl::时钟定时, &CheckSchedule);
+
+        const auto effects = h.log.Only({"-- ", "DestroyMainWindow", "set ", "KillProcessByName", "ShowMessage"});
+        ASSERT_FALSE(effects.empty());
+        EXPECT_EQ(effects.back(), "DestroyMainWindow(主窗口)");
+        EXPECT_EQ(h.log.Count("-- waits in "), 1) << "nothing after the wait that the session ended";
+        EXPECT_EQ(h.log.Count("KillProcessByName"), 0);
+        EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 1000) << "the timer was disarmed after the end";
+        EXPECT_TRUE(h.gate.WindowGone());
+        EXPECT_FALSE(h.gate.Busy());
+    }
+
+    // The clock: refused or not, neither the failure's box nor the success's colour comes.
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "clock set" : "clock refused");
+        WaitsHarness h;
+        h.runtime.setClockResult = set;
+        h.system.httpBody = Utf8ToGbk(
+            "<html><body>北京时间 服务器时间:<script>document.write('星期五')document.write('2024年5月3日')"
+            "document.write('&nbsp;')document.write('')document.write('<b>')"
+            "var hrs = 14;var min = 05;var sec = 09;</script></body></html>");
+        h.EndSessionDuring("SetSystemClock");
+
+        EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
+
+        EXPECT_THAT(
+            h.log.Only({"HoldInput", "SetSystemClock", "-- ", "DestroyMainWindow", "set 标签时间", "ShowMessage"}),
+            ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
+                        "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
+                        "ShowMessage(现北京时间：2024年5月3日14时05分09秒|64|同步时间结束)", "HoldInput(on)",
+                        "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --",
+                        "DestroyMainWindow(主窗口)"));
+        EXPECT_TRUE(h.gate.WindowGone());
+    }
+}
+
+// The window takes no input while the clock waits at its prompt, and takes it again afterwards.
+TEST(Gate, SettingTheClockHoldsInputBackWhileItWaits) {
+    WaitsHarness h;
+    bool refused = false;
+    h.runtime.during = [&](const std::string&) {
+        h.log.Add("-- waits --");
+        refused = !h.gate.Input(&FillTargetWithNow);
+    };
+    h.system.httpBody = Utf8ToGbk(
+        "<html><body>北京时间 服务器时间:<script>document.write('星期五')document.write('2024年5月3日')"
+        "document.write('&nbsp;')document.write('')document.write('<b>')"
+        "var hrs = 14;var min = 05;var sec = 09;</script></body></html>");
+
+    EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
+
+    EXPECT_TRUE(refused);
+    const auto effects = h.log.Only({"HoldInput", "SetSystemClock", "-- "});
+    EXPECT_THAT(
+        std::vector<std::string>(effects.end() - 4, effects.end()),
+        ElementsAre("HoldInput(on)", "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits --", "HoldInput(off)"));
+    EXPECT_EQ(h.log.Count("set 编辑框年"), 0);
 }
 
 // A handler that fails on its own leaves the gate as it found it.

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -346,6 +348,51 @@ bool ReplaceMockMethod(const MockObject& mock, const QString& interface, const Q
                        const QString& out, const QString& code) {
     return CallOn(mock, "org.freedesktop.DBus.Mock", "AddMethod", {interface, method, in, out, code}).type() ==
            QDBusMessage::ReplyMessage;
+}
+
+HeldMockMethod::HeldMockMethod(const MockObject& mock, const QString& interface, const QString& method,
+                               const QString& in, const QString& out, const QString& code) {
+    char pattern[] = "/tmp/tavro-held-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
+    // The mock marks the call's arrival and its answer with files, each made whole by a rename.
+    const QString dir = QString::fromStdString(dir_);
+    const QString held = QString(
+                             "import os, time\n"
+                             "open('%1/called.tmp', 'w').close(); os.rename('%1/called.tmp', '%1/called')\n"
+                             "until = time.time() + 60\n"
+                             "while not os.path.exists('%1/release') and time.time() < until:\n"
+                             "    time.sleep(0.01)\n"
+                             "open('%1/answered.tmp', 'w').close(); os.rename('%1/answered.tmp', '%1/answered')\n")
+                             .arg(dir) +
+                         code;
+    installed_ = ReplaceMockMethod(mock, interface, method, in, out, held);
+}
+
+HeldMockMethod::~HeldMockMethod() {
+    if (dir_.empty()) return;
+    if (std::ifstream(dir_ + "/called")) {
+        Release();
+        // The mock answers nothing else until this call is done.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+        while (!std::ifstream(dir_ + "/answered") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const char* name : {"/called", "/release", "/answered"}) std::remove((dir_ + name).c_str());
+    rmdir(dir_.c_str());
+}
+
+bool HeldMockMethod::WaitCalled(int timeoutMs) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (std::ifstream(dir_ + "/called")) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void HeldMockMethod::Release() {
+    if (!dir_.empty()) WriteBytes(dir_ + "/release", "");
 }
 
 }  // namespace tavro::qttest

@@ -152,4 +152,25 @@ bool ReplaceMockMethod(const MockObject& mock, const QString& interface, const Q
 QDBusMessage CallOn(const MockObject& mock, const QString& interface, const QString& method,
                     const QVariantList& args = {});
 
+// The mock's `method` made slow: a call of it waits, and the mock with it, until Release() (or a minute has passed),
+// then runs `code` (dbusmock's method code) and answers. The method keeps this code when the object goes: give it
+// back its own with ReplaceMockMethod.
+class HeldMockMethod {
+public:
+    HeldMockMethod(const MockObject& mock, const QString& interface, const QString& method, const QString& in,
+                   const QString& out, const QString& code = {});
+    ~HeldMockMethod();  // releases a call that still waits, and waits until it has been answered
+    HeldMockMethod(const HeldMockMethod&) = delete;
+    HeldMockMethod& operator=(const HeldMockMethod&) = delete;
+
+    bool Installed() const { return installed_; }
+    // A call has come and waits.
+    bool WaitCalled(int timeoutMs = 15000) const;
+    void Release();
+
+private:
+    std::string dir_;
+    bool installed_ = false;
+};
+
 }  // namespace tavro::qttest

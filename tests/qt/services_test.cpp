@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -30,10 +33,37 @@ namespace {
 
 const QString kManager = "org.freedesktop.login1.Manager";
 
+// The power actions wait for logind's answer in a nested loop on the window's thread, where the program makes them.
 class PowerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearMockCalls(kLogind); }
+    void SetUp() override {
+        ResetMachineState();
+        ClearMockCalls(kLogind);
+    }
+    void TearDown() override {
+        app.reset();
+        ReplaceMockMethod(kLogind, kManager, "PowerOff", "b", "", "");
+        ResetMachineState();
+    }
+    bool Shutdown(ShutdownMode mode) {
+        bool done = false;
+        Call([&] { done = system->ShutdownSystem(mode, true); });
+        return done;
+    }
+    // The window with 关机 ticked and Save pressed in the target minute: its next schedule tick powers off.
+    void SaveToPowerOffNow() {
+        WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()));
+        app = std::make_unique<RunningApp>(loopback, clock);
+        app->Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
+        app->Click(Ctl::按钮保存);
+        ASSERT_TRUE(MessageBoxText("提示").has_value());
+        ASSERT_TRUE(PressOk("提示"));
+    }
+
     std::unique_ptr<System> system = qt::MakeLinuxSystem();
+    LoopbackSystem loopback;
+    TestClock clock{At(2026, 12, 13, 9, 0, 0)};
+    std::unique_ptr<RunningApp> app;
 };
 
 TEST_F(PowerTest, EachModeReachesLogindWithoutAPrompt) {
@@ -48,7 +78,7 @@ TEST_F(PowerTest, EachModeReachesLogindWithoutAPrompt) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.method);
         ClearMockCalls(kLogind);
-        EXPECT_TRUE(system->ShutdownSystem(r.mode, true));
+        EXPECT_TRUE(Shutdown(r.mode));
         const auto calls = MockCalls(kLogind, r.method);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], QVariantList{false}) << "interactive must be false";
@@ -68,7 +98,7 @@ TEST_F(PowerTest, LogOffTerminatesTheCallersSession) {
     ASSERT_TRUE(ReplaceMockMethod(kLogind, kManager, "GetSession", "s", "o",
                                   "ret = dbus.ObjectPath('/org/freedesktop/login1/session/c7' if args[0] == 'auto' "
                                   "else '/nowhere')"));
-    EXPECT_TRUE(system->ShutdownSystem(ShutdownMode::LogOff, true));
+    EXPECT_TRUE(Shutdown(ShutdownMode::LogOff));
     const auto asked = MockCalls(kLogind, "GetSession");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].front().toString(), "auto");
@@ -80,8 +110,40 @@ TEST_F(PowerTest, ARefusalIsAFailure) {
     ASSERT_TRUE(ReplaceMockMethod(kLogind, kManager, "PowerOff", "b", "",
                                   "raise dbus.exceptions.DBusException('not allowed', "
                                   "name='org.freedesktop.DBus.Error.AccessDenied')"));
-    EXPECT_FALSE(system->ShutdownSystem(ShutdownMode::PowerOff, true));
-    ASSERT_TRUE(ReplaceMockMethod(kLogind, kManager, "PowerOff", "b", "", ""));
+    EXPECT_FALSE(Shutdown(ShutdownMode::PowerOff));
+}
+
+// While logind takes its time, the window goes on ticking; the schedule's handler goes on once logind has answered.
+TEST_F(PowerTest, ASlowLogindLeavesTheWindowTicking) {
+    HeldMockMethod held(kLogind, kManager, "PowerOff", "b", "");
+    ASSERT_TRUE(held.Installed());
+    SaveToPowerOffNow();
+    ASSERT_TRUE(held.WaitCalled()) << "the schedule's tick did not power off";
+
+    clock.Set(At(2026, 12, 13, 9, 0, 42));
+    app->Tick(Ctl::时钟当前时间);
+    EXPECT_TRUE(WaitUntil([&] { return app->Text(Ctl::标签时间) == "2026-12-13 09:00:42  星期天"; }))
+        << app->Text(Ctl::标签时间);
+    EXPECT_EQ(app->Get(Ctl::时钟定时, Prop::Period), 1000) << "the schedule's handler went on before logind answered";
+
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::时钟定时, Prop::Period) == 0; })) << "the match disarms";
+    const auto calls = MockCalls(kLogind, "PowerOff");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], QVariantList{false});
+}
+
+// The session ends while logind has not answered: the schedule's handler goes no further (the to-do task, the
+// disarming), and uses nothing of the window that went.
+TEST_F(PowerTest, TheSessionEndingWhileLogindWaitsAbandonsTheHandler) {
+    HeldMockMethod held(kLogind, kManager, "PowerOff", "b", "");
+    ASSERT_TRUE(held.Installed());
+    SaveToPowerOffNow();
+    ASSERT_TRUE(held.WaitCalled());
+
+    Call([&] { app->Window().EndSession(); });
+    EXPECT_TRUE(app->WaitEnded());
+    EXPECT_EQ(app->DestroyedControlUses(), 0);
 }
 
 // Debian's Xvfb has no DPMS extension, so here the display goes off through the session's screen saver; a display
@@ -325,6 +387,24 @@ TEST(Programs, RunDetachedAndFilesDeleted) {
     EXPECT_FALSE(qt::LinuxRunProgram("", false));
     EXPECT_FALSE(qt::LinuxRunProgram("/nonexistent/program", false));
 
+    // Waited for on the window's thread, which goes on meanwhile; its own exit status is no failure.
+    const std::string release = dir + "/release";
+    std::atomic<int> waited{-1};
+    PostCall([&] {
+        // At most ten seconds, so that a window that cannot go on meanwhile fails the test instead of hanging it.
+        waited = qt::LinuxRunProgram("sh -c \"i=0; while [ ! -e '" + release +
+                                         "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; exit 3\"",
+                                     true);
+    });
+    Drain();
+    EXPECT_EQ(waited, -1) << "the program ended before it was let go";
+    WriteBytes(release, "");
+    EXPECT_TRUE(WaitUntil([&] { return waited != -1; }));
+    EXPECT_EQ(waited, 1);
+    bool ran = true;
+    Call([&] { ran = qt::LinuxRunProgram("/nonexistent/program", true); });
+    EXPECT_FALSE(ran);
+
     EXPECT_TRUE(qt::LinuxDeleteFile(script));
     EXPECT_FALSE(PathIsFile(script));
     EXPECT_FALSE(qt::LinuxDeleteFile(script)) << "already gone";
@@ -338,9 +418,11 @@ TEST(Music, PlaysLoopedUntilStopped) {
     EXPECT_EQ(qt::MusicPlayerCommand(-1, file),
               (QStringList{"mpg123", "-q", "--loop", "-1", "--", QString::fromStdString(file)}));
     EXPECT_TRUE(qt::MusicPlayerCommand(0, file).isEmpty());
-    qt::QtRuntime runtime;
+    // Made and ended on the window's thread, as the program's is.
+    std::unique_ptr<qt::QtRuntime> runtime;
+    Call([&] { runtime = std::make_unique<qt::QtRuntime>(); });
     bool started = false;
-    Call([&] { started = runtime.PlayMusic(-1, file); });
+    Call([&] { started = runtime->PlayMusic(-1, file); });
     ASSERT_TRUE(started) << "mpg123 did not start";
     // The file lasts a second; the player is still there after three.
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -352,8 +434,54 @@ TEST(Music, PlaysLoopedUntilStopped) {
         return pgrep.readAllStandardOutput().trimmed().size();
     };
     EXPECT_GT(players(), 0) << "the music stopped after one play";
-    Call([&] { runtime.StopMusic(); });
-    EXPECT_EQ(players(), 0);
+    // Asked to end; the window does not wait for it to go.
+    Call([&] { runtime->StopMusic(); });
+    EXPECT_TRUE(WaitUntil([&] { return players() == 0; }));
+    Call([&] { runtime.reset(); });
+}
+
+// A player that lingers after it was asked to end (it ignores SIGTERM) does not hold the window up: the stop returns
+// with it still there, and it is killed a moment later.
+TEST(Music, StoppingDoesNotWaitForThePlayerToGo) {
+    const std::string dir = std::filesystem::temp_directory_path() / ("tavro-player-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    WriteBytes(dir + "/mpg123", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.05; done\n");
+    std::filesystem::permissions(dir + "/mpg123", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (dir + ":" + path).c_str(), 1);
+    std::unique_ptr<qt::QtRuntime> runtime;
+    bool started = false;
+    Call([&] {
+        runtime = std::make_unique<qt::QtRuntime>();
+        started = runtime->PlayMusic(-1, TAVRO_QT_TEST_BINARY_DIR "/silence.mp3");
+    });
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(started);
+    const std::string self = std::to_string(getpid());
+    // The player's process id, and whether it is still a live process (not yet ended, or ended and not yet reaped).
+    const auto player = [&]() -> std::string {
+        QProcess pgrep;
+        pgrep.start("pgrep", {"-P", QString::fromStdString(self), "mpg123"});
+        pgrep.waitForFinished(3000);
+        return pgrep.readAllStandardOutput().trimmed().toStdString();
+    };
+    const std::string pid = player();
+    ASSERT_FALSE(pid.empty());
+    const auto alive = [&] {
+        const std::string stat = ReadBytes("/proc/" + pid + "/stat");
+        const std::size_t end = stat.rfind(')');
+        return end != std::string::npos && stat.size() > end + 2 && stat[end + 2] != 'Z';
+    };
+    bool aliveAfterStop = false;
+    // In one go on the window's thread: nothing of the event loop runs between the stop and the look.
+    Call([&] {
+        runtime->StopMusic();
+        aliveAfterStop = alive();
+    });
+    EXPECT_TRUE(aliveAfterStop) << "the stop waited for the player to end";
+    EXPECT_TRUE(WaitUntil([&] { return player().empty(); })) << "the lingering player was not killed";
+    Call([&] { runtime.reset(); });
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Settings, BesideTheProgramWhenWritableElseInTheConfigFolder) {
@@ -393,14 +521,13 @@ protected:
         ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "", "");
         ResetMachineState();
     }
-    // Starts with 选择框8 ticked and presses Save; answers the confirmation and the time's box.
-    void SaveWithSync() {
+    // Starts with 选择框8 ticked and presses Save; answers the confirmation and the time's box. With `clockStopped`
+    // the live clock is stopped first: its next tick would write the time over the caption the sync leaves.
+    void SaveWithSync(bool clockStopped = false) {
         WriteBytes(SettingsPath(),
                    FirstStartFileWithLocalHosts(clock.Get(), "127.0.0.1:" + std::to_string(server.port())));
         app = std::make_unique<RunningApp>(system, clock);
-        // The live clock rewrites the status label every second, also while a box is open; stopped, the label
-        // keeps what the synchronisation wrote long enough to be read.
-        app->Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{0});
+        if (clockStopped) app->Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{0});
         app->Set(Ctl::选择框8, Prop::Ticked, std::int64_t{1});
         app->Click(Ctl::按钮保存);
         ASSERT_TRUE(PressOkOf("提示"));
@@ -414,30 +541,88 @@ protected:
     std::unique_ptr<RunningApp> app;
 };
 
-TEST_F(NetworkTime, TheClockIsSetThroughTimedatedAsTheUtcOfThePageTime) {
+// Microseconds of the wall clock, as timedated reads it.
+qint64 RealtimeUs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+TEST_F(NetworkTime, TheClockMovesByThePageTimeLessTheTimeItArrivedWithThePasswordPromptAllowed) {
+    const qint64 before = RealtimeUs();
     SaveWithSync();
     std::vector<QVariantList> calls;
     ASSERT_TRUE(WaitUntil([&] { return !(calls = MockCalls(kTimedated, "SetTime")).empty(); }));
+    const qint64 after = RealtimeUs();
+    ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].size(), 3);
-    // The page says 2026-12-13 09:05:07 local time; the boxes stood open for a moment since.
+    EXPECT_EQ(calls[0][1].toBool(), true) << "relative";
+    EXPECT_EQ(calls[0][2].toBool(), true) << "the password prompt allowed";
+    // The page says 2026-12-13 09:05:07 local time and came between `before` and `after`: the clock moves by that
+    // time less the moment it came, however long the boxes stood open since.
     const qint64 pageUs = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7), Qt::LocalTime).toMSecsSinceEpoch() * 1000;
-    EXPECT_GE(calls[0][0].toLongLong(), pageUs);
-    EXPECT_LT(calls[0][0].toLongLong(), pageUs + 15 * 1000 * 1000);
-    EXPECT_EQ(calls[0][1].toBool(), false) << "absolute, not relative";
-    EXPECT_EQ(calls[0][2].toBool(), false) << "no password prompt";
+    const qint64 slackUs = 50 * 1000;
+    const qint64 moveUs = calls[0][0].toLongLong();
+    EXPECT_GE(moveUs, pageUs - after - slackUs);
+    EXPECT_LE(moveUs, pageUs - before + slackUs);
     EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::标签时间, Prop::TextColour) == kGreen; }));
 }
 
-TEST_F(NetworkTime, ARefusalOfTimedatedTakesTheFailureRoad) {
-    ASSERT_TRUE(ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "",
-                                  "raise dbus.exceptions.DBusException('Automatic time synchronization is enabled', "
-                                  "name='org.freedesktop.timedate1.AutomaticTimeSyncEnabled')"));
+// A wrong password, a cancelled prompt, and automatic time synchronisation being on, as timedated and polkit answer
+// them.
+TEST_F(NetworkTime, ARefusalTakesTheFailureRoad) {
+    const char* refusals[] = {
+        "org.freedesktop.DBus.Error.AccessDenied",
+        "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
+        "org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
+    };
+    for (const char* error : refusals) {
+        SCOPED_TRACE(error);
+        ClearMockCalls(kTimedated);
+        ASSERT_TRUE(ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "",
+                                      QString("raise dbus.exceptions.DBusException('refused', name='%1')").arg(error)));
+        SaveWithSync(true);
+        EXPECT_EQ(MessageBoxText("网络校时：", 10000).value_or("(no box)"), "设置系统时间失败！");
+        EXPECT_EQ(app->Text(Ctl::标签时间), "设置系统时间失败！");
+        EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed);
+        EXPECT_EQ(MockCalls(kTimedated, "SetTime").size(), 1u);
+        ASSERT_TRUE(PressOk("网络校时："));
+        app.reset();
+        ResetMachineState();
+    }
+}
+
+// While the desktop asks for the password, the window goes on ticking; the handler goes on once timedated has
+// answered.
+TEST_F(NetworkTime, TheWindowKeepsTickingWhileTheClockWaitsAtThePrompt) {
+    HeldMockMethod held(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "");
+    ASSERT_TRUE(held.Installed());
     SaveWithSync();
-    EXPECT_EQ(MessageBoxText("网络校时：", 10000).value_or("(no box)"), "设置系统时间失败！");
-    EXPECT_EQ(app->Text(Ctl::标签时间), "设置系统时间失败！");
-    EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed);
-    EXPECT_EQ(MockCalls(kTimedated, "SetTime").size(), 1u);
-    ASSERT_TRUE(PressOk("网络校时："));
+    ASSERT_TRUE(held.WaitCalled());
+
+    clock.Set(At(2026, 12, 13, 9, 0, 42));
+    app->Tick(Ctl::时钟当前时间);
+    EXPECT_TRUE(WaitUntil([&] { return app->Text(Ctl::标签时间) == "2026-12-13 09:00:42  星期天"; }))
+        << app->Text(Ctl::标签时间);
+    EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed) << "the handler went on before timedated answered";
+    EXPECT_FALSE(MessageBoxOpen("网络校时："));
+
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::标签时间, Prop::TextColour) == kGreen; }));
+}
+
+// The session ends while the password prompt is open: the handler goes no further, and uses nothing of the window
+// that went.
+TEST_F(NetworkTime, TheSessionEndingWhileTheClockWaitsAbandonsTheHandler) {
+    HeldMockMethod held(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "");
+    ASSERT_TRUE(held.Installed());
+    SaveWithSync();
+    ASSERT_TRUE(held.WaitCalled());
+
+    Call([&] { app->Window().EndSession(); });
+    EXPECT_TRUE(app->WaitEnded());
+    EXPECT_EQ(app->DestroyedControlUses(), 0);
+    EXPECT_FALSE(MessageBoxOpen("网络校时："));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/qt/system/nested.h"
 
+#include <QDBusPendingCallWatcher>
 #include <vector>
 
 namespace tavro::qt {
@@ -26,6 +27,34 @@ void NestedLoop::EndAll() {
         nested->ended_ = true;
         nested->loop_.quit();
     }
+}
+
+NestedWait::NestedWait(int timeoutMs) {
+    if (timeoutMs < 0) return;
+    limit_.setSingleShot(true);
+    QObject::connect(&limit_, &QTimer::timeout, &nested_.loop(), [this] {
+        timedOut_ = true;
+        Wake();
+    });
+    limit_.start(timeoutMs);
+}
+
+bool NestedWait::Until(const std::function<bool()>& done) {
+    // Looked at before every turn: a wake that came before the loop ran is not lost.
+    while (!done()) {
+        if (timedOut_ || ended_) return false;
+        if (!nested_.Run()) ended_ = true;
+    }
+    return true;
+}
+
+std::optional<QDBusMessage> CallWhileLooping(const QDBusConnection& bus, const QDBusMessage& call, int timeoutMs) {
+    QDBusPendingCallWatcher watcher(QDBusConnection(bus).asyncCall(call, timeoutMs));
+    // The bus ends the call with an error reply at `timeoutMs` itself; the wait has no limit of its own.
+    NestedWait wait;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, wait.Context(), [&wait] { wait.Wake(); });
+    if (!wait.Until([&watcher] { return watcher.isFinished(); })) return std::nullopt;
+    return watcher.reply();
 }
 
 }  // namespace tavro::qt

@@ -6,25 +6,30 @@
 #include <QDBusObjectPath>
 #include <QGuiApplication>
 
+#include "platform/qt/system/nested.h"
 #include "platform/qt/system/system.h"
 
 namespace tavro::qt {
 namespace {
 
-constexpr int kBusTimeoutMs = 5000;
+// The bus's own default. The window goes on while a call waits, so a service slowed by a busy computer (logind asking
+// polkit) is given its time.
+constexpr int kBusTimeoutMs = 25000;
 const char kLogind[] = "org.freedesktop.login1";
 const char kLogindPath[] = "/org/freedesktop/login1";
 const char kManager[] = "org.freedesktop.login1.Manager";
 
-QDBusMessage Call(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
-                  const QString& method, const QVariantList& args = {}) {
+// The call's answer, waited for in a nested loop so that the window keeps painting and ticking; an error when the
+// service refused or did not answer, nothing when the window went meanwhile.
+std::optional<QDBusMessage> Call(const QDBusConnection& bus, const QString& service, const QString& path,
+                                 const QString& interface, const QString& method, const QVariantList& args = {}) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
     call.setArguments(args);
-    return QDBusConnection(bus).call(call, QDBus::Block, kBusTimeoutMs);
+    return CallWhileLooping(bus, call, kBusTimeoutMs);
 }
 
-bool Succeeded(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ReplyMessage;
+bool Succeeded(const std::optional<QDBusMessage>& reply) {
+    return reply && reply->type() == QDBusMessage::ReplyMessage;
 }
 
 // The X11 DPMS extension, from libXext at run time: the program needs it only here, and then only on X11.
@@ -74,9 +79,10 @@ bool ShutdownWithLogind(ShutdownMode mode) {
         case ShutdownMode::LogOff: {
             // "auto": the caller's own session, or the user's graphical one when the program was started outside
             // any session (by a user service, say).
-            const QDBusMessage found = Call(bus, kLogind, kLogindPath, kManager, "GetSession", {QString("auto")});
-            if (!Succeeded(found) || found.arguments().isEmpty()) return false;
-            const QString session = found.arguments().front().value<QDBusObjectPath>().path();
+            const std::optional<QDBusMessage> found =
+                Call(bus, kLogind, kLogindPath, kManager, "GetSession", {QString("auto")});
+            if (!Succeeded(found) || found->arguments().isEmpty()) return false;
+            const QString session = found->arguments().front().value<QDBusObjectPath>().path();
             if (session.isEmpty()) return false;
             return Succeeded(Call(bus, kLogind, session, "org.freedesktop.login1.Session", "Terminate"));
         }
@@ -87,9 +93,11 @@ bool ShutdownWithLogind(ShutdownMode mode) {
 bool TurnDisplayOff(bool useDpms) {
     if (useDpms && DpmsOff()) return true;
     const QDBusConnection session = QDBusConnection::sessionBus();
-    if (Succeeded(Call(session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                       "org.freedesktop.ScreenSaver", "SetActive", {true})))
-        return true;
+    const std::optional<QDBusMessage> first =
+        Call(session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+             "SetActive", {true});
+    if (!first) return false;  // the window went while it was asked: nothing more
+    if (Succeeded(first)) return true;
     return Succeeded(
         Call(session, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "SetActive", {true}));
 }

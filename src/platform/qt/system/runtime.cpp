@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,10 +18,15 @@
 #include "core/files.h"
 #include "core/layout.h"
 #include "core/texts.h"
+#include "platform/qt/system/nested.h"
 #include "settings/ini.h"
 
 namespace tavro::qt {
 namespace {
+
+// How long the music player may take to start, and to end once asked before it is killed.
+constexpr int kPlayerStartMs = 3000;
+constexpr int kPlayerEndMs = 1000;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -191,20 +198,29 @@ bool QtRuntime::PlayMusic(int count, const std::string& file) {
     music_->setStandardInputFile(QProcess::nullDevice());
     music_->setStandardOutputFile(QProcess::nullDevice());
     music_->setStandardErrorFile(QProcess::nullDevice());
-    music_->start();
-    return music_->waitForStarted(3000);
+    // Its start is waited for in a nested loop, the window painting meanwhile; through a guard, as the program's end
+    // may stop the music in the middle of it.
+    const QPointer<QProcess> player = music_.get();
+    NestedWait starting(kPlayerStartMs);
+    QObject::connect(player, &QProcess::stateChanged, starting.Context(), [&starting] { starting.Wake(); });
+    player->start();
+    starting.Until([&player] { return !player || player->state() != QProcess::Starting; });
+    return player && player == music_.get() && player->state() == QProcess::Running;
 }
 
 void QtRuntime::StopMusic() {
     if (!music_) return;
-    if (music_->state() != QProcess::NotRunning) {
-        music_->terminate();
-        if (!music_->waitForFinished(1000)) {
-            music_->kill();
-            music_->waitForFinished(1000);
-        }
+    QProcess* player = music_.release();
+    if (player->state() == QProcess::NotRunning) {
+        delete player;
+        return;
     }
-    music_.reset();
+    // Asked to end, and given a moment before it is killed; nobody waits for it. A player still there when the
+    // program ends goes with `endingMusic_` (killed and reaped).
+    player->setParent(&endingMusic_);
+    QObject::connect(player, &QProcess::finished, player, &QObject::deleteLater);
+    QTimer::singleShot(kPlayerEndMs, player, [player] { player->kill(); });
+    player->terminate();
 }
 
 bool QtRuntime::ShowOpenDialog(Ctl dialog) {

@@ -49,7 +49,7 @@ public:
     ~QtRuntime() override;
 
     void Attach(Window& window, WindowHost& host);
-    // Stops the music that PlayMusic started; called when the program ends.
+    // Stops the music that PlayMusic started (called when the program ends), without waiting for the player to go.
     void StopMusic();
 
     std::string ProgramDirectory() override;
@@ -87,6 +87,8 @@ private:
     std::string programDirectory_;
     bool programDirectoryKnown_ = false;
     std::unique_ptr<QProcess> music_;
+    // Players asked to end that have not yet: killed and reaped with the runtime, if not gone by then.
+    QObject endingMusic_;
 };
 
 // Where the settings live: `programDir` when this user may write there and it is not a folder of the system's
@@ -106,10 +108,13 @@ bool RemoveAutostartEntry();
 std::string DesktopExecArgument(const std::string& path);
 
 // The real operations behind RuntimeActions.
+// With `wait`, the program's end is waited for in a nested loop, the window going on meanwhile.
 bool LinuxRunProgram(const std::string& commandLine, bool wait);
 bool LinuxDeleteFile(const std::string& path);
-// Asks systemd-timedated on the system bus to set the clock to the local time `t`; false when it refuses (polkit,
-// automatic time synchronisation) or does not answer.
+// Asks systemd-timedated on the system bus to set the clock to the local time `t`, as a change relative to the clock
+// when the call goes, with the desktop's password prompt allowed. Waits for the answer in a nested loop, the window
+// going on meanwhile; false when it refuses (a cancelled prompt, a wrong password, automatic time synchronisation),
+// does not answer, or the window went first.
 bool LinuxSetSystemClock(const DateTime& t);
 // The player for PlayMusic: mpg123 reading `file`, `count` times over (-1: until stopped).
 QStringList MusicPlayerCommand(int count, const std::string& file);

@@ -10,14 +10,25 @@
 #include <QProcess>
 #include <QUrl>
 #include <cerrno>
+#include <ctime>
+#include <memory>
 
 #include "core/files.h"
+#include "platform/qt/system/nested.h"
 #include "platform/qt/system/runtime.h"
 
 namespace tavro::qt {
 namespace {
 
-constexpr int kTimedatedTimeoutMs = 5000;
+// The call waits while the desktop asks for the administrator's password: long enough to fetch the one who knows it.
+constexpr int kPasswordPromptTimeoutMs = 10 * 60 * 1000;
+
+// Microseconds of the wall clock that timedated moves.
+qint64 RealtimeUs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // Characters that make an argument of a desktop entry's Exec line need quotes: with them unquoted, the desktop
 // would split the path or read it as shell syntax.
@@ -97,8 +108,23 @@ bool LinuxRunProgram(const std::string& commandLine, bool wait) {
         if (arguments.isEmpty()) return false;
         program = arguments.takeFirst();
     }
-    if (wait) return QProcess::execute(program, arguments) >= 0;
-    return QProcess::startDetached(program, arguments);
+    if (!wait) return QProcess::startDetached(program, arguments);
+    // Started and waited for in a nested loop, the window painting meanwhile.
+    auto process = std::make_unique<QProcess>();
+    NestedWait waiting;
+    QObject::connect(process.get(), &QProcess::stateChanged, waiting.Context(), [&waiting] { waiting.Wake(); });
+    process->start(program, arguments);
+    if (!waiting.Until([&process] { return process->state() == QProcess::NotRunning; })) {
+        // The window went while the program ran: it runs on, and its watcher goes when it ends.
+        QProcess* running = process.release();
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+        QObject::connect(running, &QProcess::errorOccurred, running, [running](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) running->deleteLater();
+        });
+        return false;
+    }
+    // Ran and ended by itself: a program that could not start or crashed is a failure, its exit status is its own.
+    return process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit;
 }
 
 bool LinuxDeleteFile(const std::string& path) {
@@ -111,12 +137,17 @@ bool LinuxSetSystemClock(const DateTime& t) {
     const QDateTime local(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.millisecond),
                           Qt::LocalTime);
     if (!local.isValid()) return false;
+    const qint64 targetUs = local.toMSecsSinceEpoch() * 1000;
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.timedate1", "/org/freedesktop/timedate1",
                                                        "org.freedesktop.timedate1", "SetTime");
-    // Microseconds since the epoch in UTC, absolute, and no password prompt: polkit decides on its own.
-    call << qint64(local.toMSecsSinceEpoch() * 1000) << false << false;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kTimedatedTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // A change relative to the clock as timedated reads it, counted at the moment of sending: the seconds the user
+    // then spends at the password prompt move the clock along with the time. User interaction allowed: polkit asks
+    // for the administrator's password through the desktop's agent, as the desktop's own time settings do.
+    call << qint64(targetUs - RealtimeUs()) << true << true;
+    call.setInteractiveAuthorizationAllowed(true);
+    const std::optional<QDBusMessage> reply =
+        CallWhileLooping(QDBusConnection::systemBus(), call, kPasswordPromptTimeoutMs);
+    return reply && reply->type() == QDBusMessage::ReplyMessage;
 }
 
 QStringList MusicPlayerCommand(int count, const std::string& file) {

@@ -22,12 +22,14 @@ struct LinuxSystemOptions {
 
 std::unique_ptr<System> MakeLinuxSystem(const LinuxSystemOptions& options = {});
 
-// Shut down, restart, log off (the session's Terminate) or standby through systemd-logind on the system bus; false
-// when logind refuses or does not answer.
+// Shut down, restart, log off (the session's Terminate) or standby through systemd-logind on the system bus, without a
+// password prompt. The answer is waited for in a nested loop on the window's thread, which goes on meanwhile; false
+// when logind refuses or does not answer, or the window went first.
 bool ShutdownWithLogind(ShutdownMode mode);
 
 // The display off through the first of: X11 DPMS forced off, org.freedesktop.ScreenSaver, org.gnome.ScreenSaver
-// (SetActive(true) on the session bus). False when none of them is there.
+// (SetActive(true) on the session bus), whose answers are waited for in a nested loop. False when none of them is
+// there, or the window went first.
 bool TurnDisplayOff(bool useDpms);
 
 // A balloon as a desktop notification (org.freedesktop.Notifications); each replaces the one before, as the tray
