@@ -204,4 +204,59 @@ const ControlSpec& SpecOf(Ctl c) {
     return *byName[i];
 }
 
+bool HasPlace(Kind kind) {
+    return kind != Kind::Window && kind != Kind::Timer && kind != Kind::OpenDialog && kind != Kind::TrayIcon &&
+           kind != Kind::Menu && kind != Kind::MenuItem;
+}
+
+Paint PaintOf(Kind kind) {
+    switch (kind) {
+        case Kind::GroupBox:
+        case Kind::StatusBar:
+            return Paint::Background;
+        case Kind::Label:
+        case Kind::TransparentLabel:
+        case Kind::RadioButton:
+            return Paint::SeeThrough;
+        default:
+            return Paint::Opaque;
+    }
+}
+
+Place PlaceOf(Ctl c) {
+    const ControlSpec& s = SpecOf(c);
+    int left = s.left, top = s.top;
+    if (s.parent != kWin) {
+        const ControlSpec& frame = SpecOf(s.parent);
+        left += frame.left;
+        top += frame.top;
+    }
+    return Place{left, top, left + s.width, top + s.height};
+}
+
+std::vector<Overlap> Overlaps() {
+    std::vector<Overlap> out;
+    const std::vector<ControlSpec>& rows = Layout();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!HasPlace(rows[i].kind)) continue;
+        const Place a = PlaceOf(rows[i].name);
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (!HasPlace(rows[j].kind) || rows[j].parent == rows[i].name || rows[i].parent == rows[j].name) continue;
+            const Place b = PlaceOf(rows[j].name);
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                out.push_back(Overlap{rows[i].name, rows[j].name});
+        }
+    }
+    return out;
+}
+
+Ctl DrawnAbove(Ctl a, Ctl b) {
+    const Paint pa = PaintOf(SpecOf(a).kind);
+    const Paint pb = PaintOf(SpecOf(b).kind);
+    if (pa == Paint::SeeThrough && pb == Paint::SeeThrough) return Ctl::Count;
+    if (pa != pb) return pa > pb ? a : b;
+    // Both fill their rectangles (or both are backgrounds): the later row.
+    return &SpecOf(a) > &SpecOf(b) ? a : b;
+}
+
 }  // namespace tavro
