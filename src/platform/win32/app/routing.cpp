@@ -50,7 +50,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Command(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_TIMER:
-            // Only the ids of the window's own system timers: any other program can post a WM_TIMER too.
+            // Any program on the desktop can post a WM_TIMER. Only the ids of the window's own system timers count,
+            // and they pass the same check as the timers' own ticks (a timer of whole seconds ticks once a second).
             if (TimerOfSystemId(wParam) != Ctl::Count) {
                 Tick(wParam);
                 return 0;
