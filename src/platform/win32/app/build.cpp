@@ -250,8 +250,8 @@ void MainWindow::CreateControls() {
 // WS_CLIPSIBLINGS leaves out whatever lies above it, so an edit box beneath a label lost its first digits. The
 // labels go beneath every other control, keeping their own order, and the frames and the status strip beneath
 // them all; each remaining overlap then lifts its upper control to just above the lower one. The dialog keys take
-// the tab order from this order: none of these moves passes a control that takes the focus but the ">>" button,
-// which comes to just before its box.
+// the tab order from this order; the controls that take the focus keep theirs, but for the ">>" button, which now
+// comes just before its box.
 void MainWindow::StackOverlaps() {
     auto toBottom = [](HWND h) {
         if (h) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
