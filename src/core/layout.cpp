@@ -165,6 +165,21 @@ std::vector<ControlSpec> BuildLayout() {
     };
 }
 
+// A control's rectangle in layout pixels, relative to the window's client area.
+struct Place {
+    int left, top, right, bottom;
+};
+
+Place PlaceOf(const ControlSpec& s) {
+    int left = s.left, top = s.top;
+    if (s.parent != kWin) {
+        const ControlSpec& frame = SpecOf(s.parent);
+        left += frame.left;
+        top += frame.top;
+    }
+    return Place{left, top, left + s.width, top + s.height};
+}
+
 // The row for the window itself, so that SpecOf answers for every name.
 ControlSpec WindowRow() {
     const WindowSpec& w = MainWindowSpec();
@@ -223,26 +238,15 @@ Paint PaintOf(Kind kind) {
     }
 }
 
-Place PlaceOf(Ctl c) {
-    const ControlSpec& s = SpecOf(c);
-    int left = s.left, top = s.top;
-    if (s.parent != kWin) {
-        const ControlSpec& frame = SpecOf(s.parent);
-        left += frame.left;
-        top += frame.top;
-    }
-    return Place{left, top, left + s.width, top + s.height};
-}
-
 std::vector<Overlap> Overlaps() {
     std::vector<Overlap> out;
     const std::vector<ControlSpec>& rows = Layout();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!HasPlace(rows[i].kind)) continue;
-        const Place a = PlaceOf(rows[i].name);
+        const Place a = PlaceOf(rows[i]);
         for (std::size_t j = i + 1; j < rows.size(); ++j) {
             if (!HasPlace(rows[j].kind) || rows[j].parent == rows[i].name || rows[i].parent == rows[j].name) continue;
-            const Place b = PlaceOf(rows[j].name);
+            const Place b = PlaceOf(rows[j]);
             if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
                 out.push_back(Overlap{rows[i].name, rows[j].name});
         }

@@ -97,12 +97,6 @@ bool HasPlace(Kind kind);
 enum class Paint { Background, SeeThrough, Opaque };
 Paint PaintOf(Kind kind);
 
-// A control's rectangle in layout pixels, relative to the window's client area.
-struct Place {
-    int left, top, right, bottom;
-};
-Place PlaceOf(Ctl c);
-
 // Two placed controls whose rectangles overlap, `first` the earlier row; a control and the frame it lies in are
 // not counted.
 struct Overlap {
