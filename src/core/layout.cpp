@@ -165,6 +165,21 @@ std::vector<ControlSpec> BuildLayout() {
     };
 }
 
+// A control's rectangle in layout pixels, relative to the window's client area.
+struct Place {
+    int left, top, right, bottom;
+};
+
+Place PlaceOf(const ControlSpec& s) {
+    int left = s.left, top = s.top;
+    if (s.parent != kWin) {
+        const ControlSpec& frame = SpecOf(s.parent);
+        left += frame.left;
+        top += frame.top;
+    }
+    return Place{left, top, left + s.width, top + s.height};
+}
+
 // The row for the window itself, so that SpecOf answers for every name.
 ControlSpec WindowRow() {
     const WindowSpec& w = MainWindowSpec();
@@ -202,6 +217,50 @@ const ControlSpec& SpecOf(Ctl c) {
     // Every name has a row (the layout test checks it); anything else is a caller's bug.
     if (i >= kControlCount || byName[i] == nullptr) std::abort();
     return *byName[i];
+}
+
+bool HasPlace(Kind kind) {
+    return kind != Kind::Window && kind != Kind::Timer && kind != Kind::OpenDialog && kind != Kind::TrayIcon &&
+           kind != Kind::Menu && kind != Kind::MenuItem;
+}
+
+Paint PaintOf(Kind kind) {
+    switch (kind) {
+        case Kind::GroupBox:
+        case Kind::StatusBar:
+            return Paint::Background;
+        case Kind::Label:
+        case Kind::TransparentLabel:
+        case Kind::RadioButton:
+            return Paint::SeeThrough;
+        default:
+            return Paint::Opaque;
+    }
+}
+
+std::vector<Overlap> Overlaps() {
+    std::vector<Overlap> out;
+    const std::vector<ControlSpec>& rows = Layout();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!HasPlace(rows[i].kind)) continue;
+        const Place a = PlaceOf(rows[i]);
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (!HasPlace(rows[j].kind) || rows[j].parent == rows[i].name || rows[i].parent == rows[j].name) continue;
+            const Place b = PlaceOf(rows[j]);
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                out.push_back(Overlap{rows[i].name, rows[j].name});
+        }
+    }
+    return out;
+}
+
+Ctl DrawnAbove(Ctl a, Ctl b) {
+    const Paint pa = PaintOf(SpecOf(a).kind);
+    const Paint pb = PaintOf(SpecOf(b).kind);
+    if (pa == Paint::SeeThrough && pb == Paint::SeeThrough) return Ctl::Count;
+    if (pa != pb) return pa > pb ? a : b;
+    // Both fill their rectangles (or both are backgrounds): the later row.
+    return &SpecOf(a) > &SpecOf(b) ? a : b;
 }
 
 }  // namespace tavro

@@ -86,4 +86,28 @@ const UnitSpec& Units();
 const std::vector<ControlSpec>& Layout();
 const ControlSpec& SpecOf(Ctl c);
 
+// --- controls that overlap -------------------------------------------------------------------------------------
+
+// Timers, the dialog, the tray icon and the menu have no place on the window.
+bool HasPlace(Kind kind);
+
+// How a control paints its rectangle. Frames and the status strip are the background of what lies on them; labels
+// and radio buttons draw their text and mark alone, so that what lies beneath shows through; every other control
+// fills its whole rectangle.
+enum class Paint { Background, SeeThrough, Opaque };
+Paint PaintOf(Kind kind);
+
+// Two placed controls whose rectangles overlap, `first` the earlier row; a control and the frame it lies in are
+// not counted.
+struct Overlap {
+    Ctl first, second;
+};
+std::vector<Overlap> Overlaps();
+
+// Of two overlapping controls, the one that has to lie above for both to show as laid out: a background lies
+// beneath what is on it, and a see-through control beneath one that fills its rectangle (a label's rectangle
+// reaching into an edit box must not hide the box's first digits). Of two controls that fill their rectangles the
+// later row lies above. Ctl::Count where either order shows the same: two see-through controls.
+Ctl DrawnAbove(Ctl a, Ctl b);
+
 }  // namespace tavro

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tavro {
 namespace {
@@ -14,10 +15,6 @@ using ::testing::ElementsAre;
 
 bool IsContainer(Ctl c) {
     return c == Ctl::主窗口 || SpecOf(c).kind == Kind::GroupBox || SpecOf(c).kind == Kind::Menu;
-}
-
-bool HasPlace(Kind k) {
-    return k != Kind::Timer && k != Kind::OpenDialog && k != Kind::TrayIcon && k != Kind::Menu && k != Kind::MenuItem;
 }
 
 TEST(Layout, EveryControlOnceParentsFirst) {
@@ -123,6 +120,36 @@ TEST(Layout, WindowUnitsAndIcons) {
     EXPECT_EQ(f.height, -12);
     EXPECT_TRUE(f.underline);
     EXPECT_EQ(SpecOf(Ctl::标签时间).textColour, Rgb(0, 128, 0));
+}
+
+// Every pair of controls whose rectangles overlap, with the one that lies above. Two see-through controls show
+// through each other in either order; every other overlap is listed, so that a new one, or an old one that the
+// stacking rule would now order otherwise, shows here first. (The boxes' first digits were once hidden under the
+// labels beside them: 年 reaches 8 pixels into the month box, 日 2 into the hour box.)
+TEST(Layout, EveryOverlapIsOneTheStackingRuleHandles) {
+    std::vector<std::string> ordered;
+    for (const Overlap& o : Overlaps()) {
+        const Ctl above = DrawnAbove(o.first, o.second);
+        EXPECT_EQ(DrawnAbove(o.second, o.first), above) << "the rule does not depend on the order asked";
+        const std::string pair = std::string(ControlName(o.first)) + " " + ControlName(o.second);
+        if (above == Ctl::Count) {
+            EXPECT_EQ(PaintOf(SpecOf(o.first).kind), Paint::SeeThrough) << pair;
+            EXPECT_EQ(PaintOf(SpecOf(o.second).kind), Paint::SeeThrough) << pair;
+            continue;
+        }
+        ordered.push_back(pair + " -> " + ControlName(above));
+    }
+    EXPECT_THAT(ordered,
+                ElementsAre(
+                    // Labels lying partly on a frame's line or on the status strip.
+                    "分组框2 标签25 -> 标签25", "分组框3 透明标签1 -> 透明标签1",
+                    // A label's rectangle reaching into an edit box: the whole box shows.
+                    "标签1 编辑框月 -> 编辑框月", "标签3 编辑框时 -> 编辑框时",
+                    // The browse button at the right end of the path box.
+                    "编辑框1 按钮1 -> 按钮1",
+                    // The empty label under the computer's facts, and the CPU label's last pixel.
+                    "标签6 渐变进度条1 -> 渐变进度条1", "标签22 渐变进度条1 -> 渐变进度条1", "状态条1 标签7 -> 标签7",
+                    "状态条1 标签时间 -> 标签时间", "状态条1 透明标签1 -> 透明标签1"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGlyphRun>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -113,6 +114,64 @@ TEST_F(WindowLayout, NoCaptionFallsBackToMissingGlyphBoxes) {
             layout.endLayout();
             for (const QGlyphRun& run : layout.glyphRuns())
                 for (quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u) << text.toStdString();
+        }
+    });
+}
+
+// Where controls overlap, the one that has to show lies above. Above all, the five target boxes show whole, though
+// the labels beside them reach into them: with "12" in the month box, "1" must not hide under "年".
+TEST_F(WindowLayout, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole) {
+    struct Target {
+        Ctl box;
+        const char* text;
+    };
+    const Target targets[] = {{Ctl::编辑框年, "2026"},
+                              {Ctl::编辑框月, "12"},
+                              {Ctl::编辑框日, "28"},
+                              {Ctl::编辑框时, "23"},
+                              {Ctl::编辑框分, "59"}};
+    for (const Target& t : targets) app->Set(t.box, Prop::Text, std::string(t.text));
+    Call([&] {
+        qt::MainWindow& w = app->Window();
+        // A widget's children are listed from the bottom of the stack up.
+        const QObjectList stack = w.children();
+        for (const Overlap& o : Overlaps()) {
+            const Ctl above = DrawnAbove(o.first, o.second);
+            if (above == Ctl::Count) continue;
+            const Ctl below = above == o.first ? o.second : o.first;
+            EXPECT_GT(stack.indexOf(w.Control(above)), stack.indexOf(w.Control(below)))
+                << ControlName(above) << " lies beneath " << ControlName(below);
+        }
+
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // no text cursor in any box
+        const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(TAVRO_SCREENSHOT_DIR);
+        EXPECT_TRUE(shot.save(QStringLiteral(TAVRO_SCREENSHOT_DIR "/linux-target-boxes.png")));
+        const qreal scale = shot.devicePixelRatio();
+        const QRgb face = w.palette().color(QPalette::Window).rgb();
+        for (const Target& t : targets) {
+            SCOPED_TRACE(ControlName(t.box));
+            auto* edit = qobject_cast<QLineEdit*>(w.Control(t.box));
+            ASSERT_NE(edit, nullptr);
+            const QRgb green = edit->palette().color(QPalette::Base).rgb();
+            const QRect r(edit->mapTo(&w, QPoint(0, 0)) * scale, edit->size() * scale);
+            ASSERT_TRUE(shot.rect().contains(r));
+            int windowBackground = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) windowBackground += shot.pixel(x, y) == face;
+            EXPECT_EQ(windowBackground, 0) << "pixels of the window's background inside the box";
+            // The first digit lies between the text cursor's places before and after it.
+            edit->setCursorPosition(0);
+            const int from = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            edit->setCursorPosition(1);
+            const int to = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            ASSERT_LT(from, to);
+            bool ink = false;
+            for (int y = r.top(); y <= r.bottom() && !ink; ++y)
+                for (int x = r.left() + static_cast<int>(from * scale);
+                     x < r.left() + static_cast<int>(to * scale) && !ink; ++x)
+                    ink = shot.pixel(x, y) != green && shot.pixel(x, y) != face;
+            EXPECT_TRUE(ink) << "no ink of the first digit of " << t.text;
         }
     });
 }

@@ -132,7 +132,7 @@ LRESULT CALLBACK WatchModal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK WatchClock(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-    if (message == WM_TIMER && wParam == win32::TimerId(Ctl::时钟当前时间) + win32::kOwnTickOffset) {
+    if (message == WM_TIMER && wParam == win32::TimerId(Ctl::时钟当前时间)) {
         wchar_t text[64] = {};
         GetWindowTextW(g_clock.label, text, 64);
         int y, mo, d, h, mi, s;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/routes.h"
 #include "core/default_hosts.h"
 #include "core/layout.h"
 #include "platform/win32/base/wide.h"
@@ -203,7 +204,11 @@ void RunningApp::Select(Ctl combo, int index) {
 }
 
 void RunningApp::Tick(Ctl timer) {
-    PostMessageW(hwnd_, WM_TIMER, win32::TimerId(timer), 0);
+    // A running timer's tick at once, through the gate as its own ticks go. Only the test program has this way in:
+    // the window itself ticks from its own system timers alone.
+    PostCall([timer](win32::MainWindow& w) {
+        if (AsInteger(w.GetProperty(timer, Prop::Period)) > 0) w.Gate().Tick(timer, TickHandler(timer));
+    });
 }
 
 void RunningApp::Menu(Ctl item) {

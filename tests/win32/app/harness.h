@@ -113,7 +113,7 @@ public:
     // The user's actions and the timers, as messages.
     void Click(Ctl c);
     void Select(Ctl combo, int index);  // as the user picks an item from the list
-    void Tick(Ctl timer);
+    void Tick(Ctl timer);               // a running timer's tick, now
     void Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
     void Menu(Ctl item);
 

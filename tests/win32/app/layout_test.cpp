@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+// After windows.h, which harness.h brings in.
+#include <commctrl.h>
+
 #include "platform/win32/base/wide.h"
+#include "platform/win32/system/control_ids.h"
 
 namespace tavro::test {
 namespace {
@@ -211,6 +216,173 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& bg
     return png;
 }
 
+// Writes a picture into the build's screenshots folder as <stem>.png, or <stem>-<locale>.png for a run in another
+// language, which keeps its own picture beside the Chinese one.
+void SavePicture(const std::string& stem, int width, int height, const std::vector<std::uint8_t>& bgra) {
+    std::string dir = TAVRO_SCREENSHOT_DIR;  // a Unix path; Wine shows the Unix root as drive Z:
+    for (char& ch : dir)
+        if (ch == '/') ch = '\\';
+    dir = "Z:" + dir;
+    CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
+    const char* locale = std::getenv("TAVRO_LOCALE");
+    const std::string name = stem + (locale && *locale ? std::string("-") + locale : std::string()) + ".png";
+    std::string path = dir + "\\" + name;
+    WriteBytes(path, EncodePng(width, height, bgra));
+    EXPECT_EQ(ReadBytes(path).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::printf("screenshot: %s/%s\n", TAVRO_SCREENSHOT_DIR, name.c_str());
+}
+
+// The window's client area as painted: every part of it painted again, then read back from the window's own
+// surface. On the window's thread.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+    COLORREF At(int x, int y) const {
+        const std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * width + x) * 4];
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+
+Picture PaintedClientArea(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    Picture picture;
+    picture.width = rc.right;
+    picture.height = rc.bottom;
+    HDC dc = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = picture.width;
+    bi.bmiHeader.biHeight = -picture.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.width, picture.height, dc, 0, 0, SRCCOPY);
+    const auto* first = static_cast<const std::uint8_t*>(bits);
+    picture.bgra.assign(first, first + static_cast<std::size_t>(picture.width) * picture.height * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, dc);
+    return picture;
+}
+
+bool Above(HWND upper, HWND lower) {
+    for (HWND h = GetWindow(upper, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (h == lower) return true;
+    return false;
+}
+
+// Where controls overlap, the one that has to show lies above. Above all, the five target boxes show whole, though
+// the labels beside them reach into them: with "12" in the month box, "1" must not hide under "年".
+TEST_F(WindowLayoutTest, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole) {
+    for (const Overlap& o : Overlaps()) {
+        const Ctl above = DrawnAbove(o.first, o.second);
+        if (above == Ctl::Count) continue;
+        const Ctl below = above == o.first ? o.second : o.first;
+        EXPECT_TRUE(Above(app->Control(above), app->Control(below)))
+            << ControlName(above) << " lies beneath " << ControlName(below);
+    }
+
+    struct Target {
+        Ctl box;
+        const char* text;
+        int firstDigitFrom = 0, firstDigitTo = 0;  // the first digit's columns, in the box
+    };
+    Target targets[] = {{Ctl::编辑框年, "2026"},
+                        {Ctl::编辑框月, "12"},
+                        {Ctl::编辑框日, "28"},
+                        {Ctl::编辑框时, "23"},
+                        {Ctl::编辑框分, "59"}};
+    for (const Target& t : targets) app->Set(t.box, Prop::Text, std::string(t.text));
+    Picture shot;
+    app->Call([&](win32::MainWindow& w) {
+        SetFocus(w.Handle());  // no caret in any box
+        for (Target& t : targets) {
+            HWND h = w.ControlHandle(t.box);
+            t.firstDigitFrom = static_cast<short>(LOWORD(SendMessageW(h, EM_POSFROMCHAR, 0, 0)));
+            t.firstDigitTo = static_cast<short>(LOWORD(SendMessageW(h, EM_POSFROMCHAR, 1, 0)));
+        }
+        shot = PaintedClientArea(w.Handle());
+    });
+    SavePicture("target-boxes", shot.width, shot.height, shot.bgra);
+
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF green = static_cast<COLORREF>(SpecOf(Ctl::编辑框月).backColour);
+    for (const Target& t : targets) {
+        SCOPED_TRACE(ControlName(t.box));
+        const RECT r = ClientRectOf(app->Control(t.box), app->Handle());
+        ASSERT_LE(r.right, shot.width);
+        ASSERT_LE(r.bottom, shot.height);
+        int windowBackground = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) windowBackground += shot.At(x, y) == face;
+        EXPECT_EQ(windowBackground, 0) << "pixels of the window's background inside the box";
+        ASSERT_LT(t.firstDigitFrom, t.firstDigitTo);
+        bool ink = false;
+        for (int y = r.top; y < r.bottom && !ink; ++y)
+            for (int x = r.left + t.firstDigitFrom; x < r.left + t.firstDigitTo && !ink; ++x)
+                ink = shot.At(x, y) != green && shot.At(x, y) != face;
+        EXPECT_TRUE(ink) << "no ink of the first digit of " << t.text;
+    }
+}
+
+// On a DPI change every control is handed its new font before the old one is deleted: a control that measured or
+// painted with a deleted font would show the system font, or nothing.
+TEST_F(WindowLayoutTest, DpiChangeHandsTheNewFontsOverBeforeDeletingTheOld) {
+    std::vector<HWND> controls;
+    std::vector<HFONT> oldFonts;
+    for (const ControlSpec& spec : Layout()) {
+        if (!HasWindow(spec.kind)) continue;
+        HWND h = app->Control(spec.name);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+        if (!font) continue;  // the gradient bar draws no text
+        controls.push_back(h);
+        oldFonts.push_back(font);
+        EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << ControlName(spec.name);
+    }
+    ASSERT_FALSE(controls.empty());
+
+    // Every message a control gets during the change finds the font it holds alive.
+    static std::vector<std::string> deadFonts;
+    deadFonts.clear();
+    struct Watch {
+        static LRESULT CALLBACK Procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+            if (message != WM_GETFONT) {
+                const auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+                if (font && GetObjectType(font) == 0) {
+                    char at[32];
+                    std::snprintf(at, sizeof at, " at message 0x%04X", message);
+                    deadFonts.push_back(ControlName(win32::ControlOfId(GetDlgCtrlID(h))) + std::string(at));
+                }
+            }
+            return DefSubclassProc(h, message, wParam, lParam);
+        }
+    };
+    app->Call([&](win32::MainWindow& w) {
+        for (HWND h : controls) SetWindowSubclass(h, Watch::Procedure, 7, 0);
+        RECT r;
+        GetWindowRect(w.Handle(), &r);
+        RECT suggested = {r.left, r.top, r.left + (r.right - r.left) * 3 / 2, r.top + (r.bottom - r.top) * 3 / 2};
+        SendMessageW(w.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        for (HWND h : controls) RemoveWindowSubclass(h, Watch::Procedure, 7);
+    });
+    EXPECT_TRUE(deadFonts.empty()) << deadFonts.size() << " messages found a deleted font, the first "
+                                   << deadFonts.front();
+
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(controls[i], WM_GETFONT, 0, 0));
+        LOGFONTW lf = {};
+        ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf)) << "control " << i;
+        EXPECT_EQ(lf.lfHeight, -18) << "9 points at 144 DPI, control " << i;
+        EXPECT_EQ(GetObjectType(oldFonts[i]), 0u) << "the old font was kept, control " << i;
+    }
+}
+
 TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
     app->Tick(Ctl::时钟当前时间);
     ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::标签时间).empty(); }));
@@ -243,18 +415,7 @@ TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
     for (std::size_t i = 4; i < pixels.size() && !varied; i += 4) varied = pixels[i] != pixels[0];
     EXPECT_TRUE(varied);
 
-    std::string dir = TAVRO_SCREENSHOT_DIR;  // a Unix path; Wine shows the Unix root as drive Z:
-    for (char& ch : dir)
-        if (ch == '/') ch = '\\';
-    dir = "Z:" + dir;
-    CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
-    // A run in another language keeps its own picture beside the Chinese one.
-    const char* locale = std::getenv("TAVRO_LOCALE");
-    const std::string name = locale && *locale ? std::string("main-") + locale + ".png" : "main.png";
-    std::string path = dir + "\\" + name;
-    WriteBytes(path, EncodePng(width, height, pixels));
-    EXPECT_EQ(ReadBytes(path).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::printf("screenshot: %s/%s\n", TAVRO_SCREENSHOT_DIR, name.c_str());
+    SavePicture("main", width, height, pixels);
 }
 
 }  // namespace

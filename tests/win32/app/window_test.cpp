@@ -89,19 +89,40 @@ TEST_F(MainWindowTest, FirstStartWritesTheTimeKeysAndTheClockRuns) {
         << w.Text(Ctl::标签时间);
     EXPECT_TRUE(system.Actions().empty()) << "start-up must carry out nothing";
 
-    // ProcessPendingEvents lets the queued tick run before it returns, and leaves a queued click for later.
+    // ProcessPendingEvents lets the timer's next tick run, and leaves a queued click for later.
     std::string caption, minute;
     w.Call([&](win32::MainWindow& m) {
         clock.Set(At(2026, 12, 14, 0, 0, 2));
-        PostMessageW(m.Handle(), WM_TIMER, win32::TimerId(Ctl::时钟当前时间), 0);
         w.Click(Ctl::按钮3);  // "默认": the current minute into the boxes
-        m.RuntimePort().ProcessPendingEvents();
+        WaitUntil([&] {
+            m.RuntimePort().ProcessPendingEvents();
+            return m.GetText(Ctl::标签时间) == "2026-12-14 00:00:02  星期一";
+        });
         caption = m.GetText(Ctl::标签时间);
         minute = m.GetText(Ctl::编辑框日);
     });
     EXPECT_EQ(caption, "2026-12-14 00:00:02  星期一");
     EXPECT_EQ(minute, "13") << "the click ran in the middle of the caller";
     EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框日) == "14"; })) << "the click runs once the caller is done";
+}
+
+// The window ticks from its own system timers alone: a WM_TIMER that another program posts to it runs nothing.
+TEST_F(MainWindowTest, PostedTimerMessagesRunNoTick) {
+    RunningApp& w = Start();
+    // The clock's own timer an hour off: within the test nothing but a post could tick it.
+    w.Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{3600000});
+    w.Tick(Ctl::时钟当前时间);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:05:07  星期天"; }))
+        << w.Text(Ctl::标签时间);
+
+    clock.Set(At(2026, 12, 13, 9, 5, 8));
+    for (UINT_PTR id : {0, 1, 2, 3, 4, 0x100, 0x104, 0xFFFF}) PostMessageW(w.Handle(), WM_TIMER, id, 0);
+    Drain();
+    EXPECT_EQ(w.Text(Ctl::标签时间), "2026-12-13 09:05:07  星期天");
+
+    w.Tick(Ctl::时钟当前时间);  // the test program's own way still ticks
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:05:08  星期天"; }))
+        << w.Text(Ctl::标签时间);
 }
 
 TEST_F(MainWindowTest, DefaultThenSaveFiresAtTheNextTickOnceAndStoresEverything) {

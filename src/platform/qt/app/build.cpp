@@ -85,10 +85,15 @@ void MainWindow::CreateControls() {
         }
         ApplyTextColour(c.name);
     }
-    // The frames lie beneath what they hold, and the status bar beneath the labels that lie on it.
-    for (const ControlSpec& c : Layout()) {
-        if (c.kind == Kind::GroupBox || c.kind == Kind::StatusBar)
-            slots_[static_cast<std::size_t>(c.name)].widget->lower();
+    // Where controls overlap, the one that has to show lies above (DrawnAbove): raised from the bottom up, the frames
+    // and the status strip first, then the see-through labels and radio buttons, then the controls that fill their
+    // rectangles, each kind in the table's order. So an edit box that a label's rectangle reaches into shows whole,
+    // and ">>" lies above the path box. Raising leaves the tab order alone.
+    for (Paint layer : {Paint::Background, Paint::SeeThrough, Paint::Opaque}) {
+        for (const ControlSpec& c : Layout()) {
+            QWidget* w = slots_[static_cast<std::size_t>(c.name)].widget;
+            if (w && PaintOf(c.kind) == layer) w->raise();
+        }
     }
 
     const UnitSpec& units = Units();

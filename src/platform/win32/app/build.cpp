@@ -6,6 +6,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
@@ -129,6 +130,16 @@ void MainWindow::MakeFonts() {
     }
 }
 
+void MainWindow::Rescale() {
+    // The controls hold the old fonts until the new ones have been handed to them: a control must never be left
+    // with a deleted font, which it would measure and paint with. The old ones go when this returns.
+    OwnedFont oldFont = std::move(font_);
+    std::array<OwnedFont, kControlCount> oldFonts;
+    for (std::size_t i = 0; i < slots_.size(); ++i) oldFonts[i] = std::move(slots_[i].font);
+    MakeFonts();
+    ApplyLayout(true);
+}
+
 void MainWindow::CreateControls() {
     for (const ControlSpec& spec : Layout()) {
         Slot& slot = slots_[parts::Index(spec.name)];
@@ -232,12 +243,31 @@ void MainWindow::CreateControls() {
         if (spec.name == Ctl::标签24) SetWindowSubclass(h, LabelProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     FindOpaqueLabels();
-    // The frames lie beneath what they hold, and the status bar beneath the labels that lie on it.
-    for (const ControlSpec& spec : Layout()) {
-        if (spec.kind == Kind::GroupBox || spec.kind == Kind::StatusBar) {
-            SetWindowPos(slots_[parts::Index(spec.name)].hwnd, HWND_BOTTOM, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        }
+    StackOverlaps();
+}
+
+// Where controls overlap, the one that has to show lies above (DrawnAbove): a control that fills its rectangle with
+// WS_CLIPSIBLINGS leaves out whatever lies above it, so an edit box beneath a label lost its first digits. The
+// labels go beneath every other control, keeping their own order, and the frames and the status strip beneath
+// them all; each remaining overlap then lifts its upper control to just above the lower one. The dialog keys take
+// the tab order from this order; the controls that take the focus keep theirs, but for the ">>" button, which now
+// comes just before its box.
+void MainWindow::StackOverlaps() {
+    auto toBottom = [](HWND h) {
+        if (h) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    };
+    for (const ControlSpec& spec : Layout())
+        if (parts::IsLabel(spec.kind)) toBottom(slots_[parts::Index(spec.name)].hwnd);
+    for (const ControlSpec& spec : Layout())
+        if (PaintOf(spec.kind) == Paint::Background) toBottom(slots_[parts::Index(spec.name)].hwnd);
+    for (const Overlap& o : Overlaps()) {
+        const Ctl above = DrawnAbove(o.first, o.second);
+        if (above == Ctl::Count) continue;
+        const HWND upper = slots_[parts::Index(above)].hwnd;
+        const HWND lower = slots_[parts::Index(above == o.first ? o.second : o.first)].hwnd;
+        if (!upper || !lower || parts::IsAbove(upper, lower)) continue;
+        const HWND before = GetWindow(lower, GW_HWNDPREV);
+        SetWindowPos(upper, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

@@ -22,10 +22,9 @@
 
 namespace tavro::win32 {
 
-// A WM_TIMER with this id is a tick requested from outside: it runs the handler of a running timer at once. The
-// timer's own ticks come from the system timer TimerId + kOwnTickOffset, which keeps them on whole seconds.
+// The id of a timer's system timer on the window, and back (Ctl::Count for any other id).
 UINT_PTR TimerId(Ctl timer);
-constexpr UINT_PTR kOwnTickOffset = 0x100;
+Ctl TimerOfSystemId(UINT_PTR id);
 
 // Hears of every read or write of a control after the window was destroyed. The program never does that; a test
 // build sounds an alarm.
@@ -82,8 +81,11 @@ private:
     void MakeFonts();
     void CreateControls();
     void FindOpaqueLabels();
+    void StackOverlaps();
     // Fonts, icons and the combo boxes' heights for the window's DPI; with `move`, the places too (a DPI change).
     void ApplyLayout(bool move);
+    // New fonts and places for a new DPI.
+    void Rescale();
     int LaidOutHeight(const ControlSpec& spec) const;
     int Scale(int v) const;
 
@@ -94,7 +96,7 @@ private:
 
     // timers.cpp
     void ArmTimer(Ctl timer, bool first);
-    void Tick(UINT_PTR id, bool byHand);
+    void Tick(UINT_PTR id);
     TimerSlot* TimerOf(Ctl timer);
 
     // window_port.cpp

@@ -24,10 +24,17 @@ inline bool IsLabel(Kind k) {
 // Controls that draw no background of their own, so that what lies beneath and overlapping neighbours show
 // through: labels, and the radio buttons, each of which reaches over the next one's circle.
 inline bool IsSeeThrough(Kind k) {
-    return IsLabel(k) || k == Kind::RadioButton;
+    return PaintOf(k) == Paint::SeeThrough;
 }
 
 std::wstring WindowText(HWND h);
+
+// Whether the child window `upper` lies above its sibling `lower`.
+inline bool IsAbove(HWND upper, HWND lower) {
+    for (HWND h = GetWindow(upper, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (h == lower) return true;
+    return false;
+}
 
 // paint.cpp: the window procedure of the gradient progress bar.
 LRESULT CALLBACK GradientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -50,12 +50,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Command(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_TIMER:
-            if (wParam > kOwnTickOffset) {
-                Tick(wParam - kOwnTickOffset, false);
-            } else {
-                Tick(wParam, true);
+            // Any program on the desktop can post a WM_TIMER. Only the ids of the window's own system timers count,
+            // and they pass the same check as the timers' own ticks (a timer of whole seconds ticks once a second).
+            if (TimerOfSystemId(wParam) != Ctl::Count) {
+                Tick(wParam);
+                return 0;
             }
-            return 0;
+            break;
         case kTrayCallbackMessage:
             // One event per physical action: NIN_SELECT after a left click, NIN_KEYSELECT from the keyboard,
             // WM_CONTEXTMENU after a right click. The raw button messages that come with them raise nothing.
@@ -103,8 +104,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             const RECT* r = reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
-            MakeFonts();
-            ApplyLayout(true);
+            Rescale();
             return 0;
         }
         case WM_DESTROY:

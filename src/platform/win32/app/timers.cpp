@@ -1,5 +1,6 @@
 // The three timers: each ticks on whole seconds (just after the second turns), through the gate to its handler.
 #include <algorithm>
+#include <iterator>
 
 #include "app/routes.h"
 #include "platform/win32/app/main_window.h"
@@ -11,18 +12,9 @@ namespace {
 // even where the system clock advances in steps of about 16 ms.
 constexpr int kTickMargin = 30;
 
-Ctl TimerOfId(UINT_PTR id) {
-    switch (id) {
-        case 1:
-            return Ctl::时钟定时;
-        case 2:
-            return Ctl::时钟提示;
-        case 3:
-            return Ctl::时钟当前时间;
-        default:
-            return Ctl::Count;
-    }
-}
+// The system timers' ids: clear of the small numbers that a stray WM_TIMER is most likely to carry.
+constexpr UINT_PTR kFirstTimerId = 0x101;
+constexpr Ctl kTimers[] = {Ctl::时钟定时, Ctl::时钟提示, Ctl::时钟当前时间};
 
 // How late after the whole second a tick may come before the timer is set again.
 constexpr int kDrift = 200;
@@ -40,27 +32,24 @@ std::int64_t LocalSecond(const SYSTEMTIME& now) {
 }  // namespace
 
 UINT_PTR TimerId(Ctl timer) {
-    switch (timer) {
-        case Ctl::时钟定时:
-            return 1;
-        case Ctl::时钟提示:
-            return 2;
-        case Ctl::时钟当前时间:
-            return 3;
-        default:
-            return 0;
-    }
+    for (std::size_t i = 0; i < std::size(kTimers); ++i)
+        if (kTimers[i] == timer) return kFirstTimerId + i;
+    return 0;
+}
+
+Ctl TimerOfSystemId(UINT_PTR id) {
+    return id >= kFirstTimerId && id - kFirstTimerId < std::size(kTimers) ? kTimers[id - kFirstTimerId] : Ctl::Count;
 }
 
 MainWindow::TimerSlot* MainWindow::TimerOf(Ctl timer) {
     const UINT_PTR id = TimerId(timer);
-    return id ? &timers_[id - 1] : nullptr;
+    return id ? &timers_[id - kFirstTimerId] : nullptr;
 }
 
 void MainWindow::ArmTimer(Ctl timer, bool first) {
     TimerSlot* t = TimerOf(timer);
     if (!t || !hwnd_) return;
-    const UINT_PTR id = TimerId(timer) + kOwnTickOffset;
+    const UINT_PTR id = TimerId(timer);
     if (t->period <= 0) {
         KillTimer(hwnd_, id);
         t->armedMs = 0;
@@ -79,19 +68,13 @@ void MainWindow::ArmTimer(Ctl timer, bool first) {
     SetTimer(hwnd_, id, t->armedMs, nullptr);
 }
 
-void MainWindow::Tick(UINT_PTR id, bool byHand) {
-    const Ctl timer = TimerOfId(id);
+void MainWindow::Tick(UINT_PTR id) {
+    const Ctl timer = TimerOfSystemId(id);
     TimerSlot* t = TimerOf(timer);
     if (!t) return;
     if (t->period <= 0) {
-        if (!byHand) {
-            KillTimer(hwnd_, id + kOwnTickOffset);
-            t->armedMs = 0;
-        }
-        return;
-    }
-    if (byHand) {
-        gate_.Tick(timer, TickHandler(timer));
+        KillTimer(hwnd_, id);
+        t->armedMs = 0;
         return;
     }
     SYSTEMTIME arrived;
@@ -112,7 +95,7 @@ void MainWindow::Tick(UINT_PTR id, bool byHand) {
     if (!wholeSeconds || onTime) {
         if (t->armedMs != static_cast<UINT>(t->period)) {
             t->armedMs = static_cast<UINT>(t->period);
-            SetTimer(hwnd_, id + kOwnTickOffset, t->armedMs, nullptr);
+            SetTimer(hwnd_, id, t->armedMs, nullptr);
         }
     } else {
         ArmTimer(timer, false);
