@@ -23,21 +23,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/default_hosts.h"
 #include "core/text.h"
 #include "platform/qt/system/runtime.h"
-
-// The test build's hosts for a settings file that names none: linked in place of the program's own
-// (core/default_hosts.cpp), so that every window under test, a first start included, asks only the loopback. The
-// settings file the program writes is the same either way.
-namespace tavro {
-const char* DefaultTimeHost() {
-    return "127.0.0.1";
-}
-const char* DefaultPingHost() {
-    return "127.0.0.1";
-}
-}  // namespace tavro
 
 namespace tavro::qttest {
 

@@ -8,24 +8,11 @@
 #include <memory>
 
 #include "app/routes.h"
-#include "core/default_hosts.h"
 #include "core/layout.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
-
-// The test build's hosts for a settings file that names none: linked in place of the program's own
-// (core/default_hosts.cpp), so that every window under test, a first start included, asks only the loopback. The
-// settings file the program writes is the same either way.
-namespace tavro {
-const char* DefaultTimeHost() {
-    return "127.0.0.1";
-}
-const char* DefaultPingHost() {
-    return "127.0.0.1";
-}
-}  // namespace tavro
 
 namespace tavro::test {
 namespace {

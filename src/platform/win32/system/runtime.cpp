@@ -59,18 +59,6 @@ std::string FindProgramDirectory() {
     return Narrow(path);
 }
 
-SYSTEMTIME AsSystemTime(const DateTime& t) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(t.year);
-    st.wMonth = static_cast<WORD>(t.month);
-    st.wDay = static_cast<WORD>(t.day);
-    st.wHour = static_cast<WORD>(t.hour);
-    st.wMinute = static_cast<WORD>(t.minute);
-    st.wSecond = static_cast<WORD>(t.second);
-    st.wMilliseconds = static_cast<WORD>(t.millisecond);
-    return st;
-}
-
 }  // namespace
 
 Win32Runtime::Win32Runtime(RuntimeActions actions) : actions_(std::move(actions)) {}

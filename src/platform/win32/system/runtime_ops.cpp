@@ -170,8 +170,7 @@ std::int64_t Win32MonotonicMs() {
     return static_cast<std::int64_t>(GetTickCount64());
 }
 
-ClockAttempt Win32TrySetClock(const DateTime& t) {
-    if (!IsValidDateTime(t)) return ClockAttempt::Failed;
+SYSTEMTIME AsSystemTime(const DateTime& t) {
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(t.year);
     st.wMonth = static_cast<WORD>(t.month);
@@ -180,6 +179,12 @@ ClockAttempt Win32TrySetClock(const DateTime& t) {
     st.wMinute = static_cast<WORD>(t.minute);
     st.wSecond = static_cast<WORD>(t.second);
     st.wMilliseconds = static_cast<WORD>(t.millisecond);
+    return st;
+}
+
+ClockAttempt Win32TrySetClock(const DateTime& t) {
+    if (!IsValidDateTime(t)) return ClockAttempt::Failed;
+    const SYSTEMTIME st = AsSystemTime(t);
     // Off by default where the token holds it at all.
     sys::EnablePrivilege(SE_SYSTEMTIME_NAME);
     if (SetLocalTime(&st)) return ClockAttempt::Set;

@@ -41,6 +41,8 @@ bool Win32PlayMusic(int count, const std::string& file);
 // How setting the clock from this process went: set, refused for want of the right to change it (a standard
 // user's program, or one that User Account Control started with a filtered token), or failed otherwise.
 enum class ClockAttempt { Set, NoRight, Failed };
+// The wall-clock time as Windows' clock calls take it.
+SYSTEMTIME AsSystemTime(const DateTime& t);
 ClockAttempt Win32TrySetClock(const DateTime& t);
 bool Win32SetSystemClock(const DateTime& t);  // Win32TrySetClock, set or not
 // Starts `file` through the shell with `verb` ("runas": with the consent prompt) and `parameters`, the prompt owned
