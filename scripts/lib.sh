@@ -191,14 +191,18 @@ tavro_ensure_wine_prefix() {
     if ! tavro_wine_ready; then
         tavro_say "creating the Wine prefix $WINEPREFIX"
         # The setup's processes must not inherit the lock's descriptor, or a lingering one would keep it locked.
+        # The settings go in with one program. A program that Wine starts once the virtual desktop is named has
+        # to make the desktop first, and on a busy machine such a start can fail, so the setup starts none.
+        local settings=$WINEPREFIX.setup.reg
+        # A virtual desktop: without a window manager hidden windows stall, and it gives the tray a taskbar. A
+        # crashing test prints its backtrace and ends instead of waiting on a dialog until the timeout.
+        printf '%s\r\n' 'REGEDIT4' '' \
+            '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
+            '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1024x768"' '' \
+            '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' >"$settings"
         if ! {
             "$TAVRO_WINE" wineboot -i &&
-                # A virtual desktop: without a window manager hidden windows stall, and it gives the tray a
-                # taskbar.
-                "$TAVRO_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
-                "$TAVRO_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f &&
-                # A crashing test prints its backtrace and ends instead of waiting on a dialog until the timeout.
-                "$TAVRO_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f &&
+                "$TAVRO_WINE" reg import "Z:${settings//\//\\}" &&
                 "$TAVRO_WINESERVER" -w
         } </dev/null >"$log" 2>&1 {lockfd}>&-; then
             cat "$log" >&2
