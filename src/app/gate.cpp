@@ -1,5 +1,7 @@
 #include "app/gate.h"
 
+#include <optional>
+
 #include "app/lifecycle.h"
 
 namespace tavro {
@@ -94,10 +96,10 @@ public:
     }
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override {
         bool ran = false;
-        if (wait) {
-            InputHold hold(gate_);
-            ran = real_.RunProgram(commandLine, wait, showMode);
-        } else {
+        {
+            // Only a program waited for holds the window up.
+            std::optional<InputHold> hold;
+            if (wait) hold.emplace(gate_);
             ran = real_.RunProgram(commandLine, wait, showMode);
         }
         gate_.AfterWait();
