@@ -18,9 +18,10 @@ bool IsName(const std::string& value) {
     return value != "(null)" && value.find_first_not_of(" -") != std::string::npos;
 }
 
-// The number the kernel writes as "0x48": hexadecimal digits after "0x", or -1 for anything else.
+// The number the kernel writes as "0x48" or "0xd01": up to four hexadecimal digits after "0x" (an implementer has two,
+// a part three), or -1 for anything else.
 long HexNumber(const std::string& text) {
-    if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return -1;
+    if (text.size() < 3 || text.size() > 6 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return -1;
     long value = 0;
     for (std::size_t i = 2; i < text.size(); ++i) {
         const char c = text[i];
