@@ -195,6 +195,10 @@ TEST(Facts, ReadFromTheFixtureProc) {
     const std::string root = TAVRO_QT_FIXTURES "/proc";
     EXPECT_EQ(qt::procfs::HostName(root), "fixture-pc");
     EXPECT_EQ(qt::procfs::ProcessorName(root), "Fixture CPU 3.0GHz");
+    // arm64 and LoongArch kernels write no "model name": the panel names them all the same.
+    EXPECT_EQ(qt::procfs::ProcessorName(TAVRO_QT_FIXTURES "/proc-arm64-phytium"), "Phytium FTC663");
+    EXPECT_EQ(qt::procfs::ProcessorName(TAVRO_QT_FIXTURES "/proc-loongarch-3a6000"), "Loongson-3A6000");
+    EXPECT_EQ(qt::procfs::ProcessorName("/nonexistent"), "");
     EXPECT_EQ(qt::procfs::MemorySizeMB(root), 2048);
     // Missing files give empty facts.
     EXPECT_EQ(qt::procfs::HostName("/nonexistent"), "");

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/posix/cpuinfo.h"
+
 namespace tavro::qt::procfs {
 namespace {
 
@@ -66,13 +68,7 @@ std::string HostName(const std::string& root) {
 }
 
 std::string ProcessorName(const std::string& root) {
-    std::istringstream lines(ReadSmallFile(root + "/cpuinfo"));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t colon = line.find(':');
-        if (colon != std::string::npos && Trim(line.substr(0, colon)) == "model name")
-            return Trim(line.substr(colon + 1));
-    }
-    return {};
+    return ProcessorNameFromCpuinfo(ReadSmallFile(root + "/cpuinfo"));
 }
 
 std::int64_t MemorySizeMB(const std::string& root) {

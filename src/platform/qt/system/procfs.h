@@ -11,7 +11,8 @@ namespace tavro::qt::procfs {
 
 // The kernel's host name (sys/kernel/hostname); "" when it cannot be read.
 std::string HostName(const std::string& root);
-// The first "model name" of cpuinfo; "" when there is none.
+// The processor's name from cpuinfo, by the keys each processor's kernel writes (ProcessorNameFromCpuinfo); "" when
+// there is none.
 std::string ProcessorName(const std::string& root);
 // MemTotal of meminfo in MB; 0 when it cannot be read.
 std::int64_t MemorySizeMB(const std::string& root);
