@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -16,6 +18,21 @@ bool IsDigit(char c) {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A decimal number, already checked to be digits with at most one point and an exponent, to the nearest double; or
+// out of range where it is too large for one. std::from_chars where the C++ library has it for doubles; GCC 10's
+// (Debian 11, which builds the Qt 5 program) has not, and there a stream in the classic locale reads it: it rounds
+// the same way, whatever locale the program runs in.
+std::errc ReadDouble(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value, std::chars_format::general).ec;
+#else
+    std::istringstream in(std::string(first, last));
+    in.imbue(std::locale::classic());
+    in >> value;
+    return in.fail() ? std::errc::result_out_of_range : std::errc();
+#endif
 }
 
 std::size_t SkipBlanks(const std::string& s, std::size_t i) {
@@ -81,7 +98,7 @@ double ToNumber(const std::string& text) {
     double value = 0.0;
     const char* first = text.data() + start;
     const char* last = text.data() + i;
-    const std::errc error = std::from_chars(first, last, value, std::chars_format::general).ec;
+    const std::errc error = ReadDouble(first, last, value);
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a double: infinity or zero, whichever side of 1 the number lies on.
         // Its order of magnitude is the position of its first significant digit plus the exponent.

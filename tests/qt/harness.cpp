@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "platform/qt/compat.h"
 #include "platform/qt/system/runtime.h"
 
 namespace tavro::qttest {
@@ -201,8 +202,7 @@ struct XTest {
 void ClickThroughX(QWidget* widget) {
     static const XTest xtest;
     ASSERT_TRUE(xtest.motion && xtest.button && xtest.sync) << "no XTest (libxtst6)";
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    void* display = x11 ? x11->display() : nullptr;
+    void* display = qt::X11Display();
     ASSERT_NE(display, nullptr);
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     xtest.motion(display, -1, at.x(), at.y(), 0);

@@ -311,9 +311,17 @@ TEST_F(EventsDuringSave, EndOfTheSessionEndsAtOnceAndKeepsWhatSaveHadWritten) {
         const char* name;
         std::function<void()> end;
     };
-    // The session manager's quit request reaches the application; systemd ends a session's processes with SIGTERM.
+    // The session manager's quit request reaches the application as Qt's X11 session client hands it on (a Quit
+    // event sent to it; QCoreApplication::quit() would end every event loop at once in Qt 5 instead); systemd ends a
+    // session's processes with SIGTERM.
     const Row rows[] = {
-        {"quit request", [] { PostCall([] { QCoreApplication::quit(); }); }},
+        {"quit request",
+         [] {
+             PostCall([] {
+                 QEvent quit(QEvent::Quit);
+                 QCoreApplication::sendEvent(qApp, &quit);
+             });
+         }},
         {"SIGTERM", [] { kill(getpid(), SIGTERM); }},
     };
     for (const Row& r : rows) {
@@ -532,7 +540,7 @@ TEST_F(WindowTest, AdvancedNoticeOnBothTriggersWhileTheClockKeepsTicking) {
     PostCall([&] {
         QWidget* label = w.Window().Control(Ctl::标签24);
         QCoreApplication::postEvent(
-            label, new QMouseEvent(QEvent::MouseButtonPress, QPointF(4, 4), label->mapToGlobal(QPointF(4, 4)),
+            label, new QMouseEvent(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(label->mapToGlobal(QPoint(4, 4))),
                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     });
     EXPECT_EQ(MessageBoxText("提示").value_or("(no box)"), notice) << "pressing the mouse on 高级(A) shows the notice";

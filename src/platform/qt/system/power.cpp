@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QGuiApplication>
 
+#include "platform/qt/compat.h"
 #include "platform/qt/system/nested.h"
 #include "platform/qt/system/system.h"
 
@@ -34,9 +35,7 @@ bool Succeeded(const std::optional<QDBusMessage>& reply) {
 
 // The X11 DPMS extension, from libXext at run time: the program needs it only here, and then only on X11.
 bool DpmsOff() {
-    if (QGuiApplication::platformName() != "xcb") return false;
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    void* display = x11 ? x11->display() : nullptr;
+    void* display = X11Display();
     if (!display) return false;
     static void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
     static void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
