@@ -16,26 +16,18 @@ std::int64_t WallMs() {
 }  // namespace
 
 MainWindow::TimerSlot* MainWindow::TimerOf(Ctl timer) {
-    switch (timer) {
-        case Ctl::时钟定时:
-            return &timers_[0];
-        case Ctl::时钟提示:
-            return &timers_[1];
-        case Ctl::时钟当前时间:
-            return &timers_[2];
-        default:
-            return nullptr;
-    }
+    const std::size_t i = TimerIndex(timer);
+    return i < kTimerCount ? &timers_[i] : nullptr;
 }
 
 void MainWindow::ArmTimer(Ctl timer, bool first) {
     TimerSlot* t = TimerOf(timer);
     if (!t) return;
-    if (t->period <= 0 || destroyed_) {
+    if (PeriodOf(timer) <= 0 || IsDestroyed()) {
         t->timer.stop();
         return;
     }
-    const TickTiming now = TimeTick(t->period, WallMs(), t->lastSecond, first);
+    const TickTiming now = TimeTick(PeriodOf(timer), WallMs(), t->lastSecond, first);
     if (!t->timer.isSingleShot()) {
         // One shot at a time: the next is armed once this tick has been handled, from the second it falls in.
         t->timer.setSingleShot(true);
@@ -47,8 +39,8 @@ void MainWindow::ArmTimer(Ctl timer, bool first) {
 
 void MainWindow::OwnTick(Ctl timer) {
     TimerSlot* t = TimerOf(timer);
-    if (!t || t->period <= 0) return;
-    const TickTiming arrived = TimeTick(t->period, WallMs(), t->lastSecond, false);
+    if (!t || PeriodOf(timer) <= 0) return;
+    const TickTiming arrived = TimeTick(PeriodOf(timer), WallMs(), t->lastSecond, false);
     if (!arrived.early) {
         t->lastSecond = arrived.second;
         gate_.Tick(timer, TickHandler(timer));
@@ -57,8 +49,7 @@ void MainWindow::OwnTick(Ctl timer) {
 }
 
 void MainWindow::TickNow(Ctl timer) {
-    const TimerSlot* t = TimerOf(timer);
-    if (t && t->period > 0) gate_.Tick(timer, TickHandler(timer));
+    if (PeriodOf(timer) > 0) gate_.Tick(timer, TickHandler(timer));
 }
 
 }  // namespace tavro::qt

@@ -96,7 +96,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam) {
                 gate_.SessionEnding();
-                Ended();
+                End();
             }
             return 0;
         case WM_DPICHANGED: {

@@ -1,6 +1,5 @@
 // The three timers: each ticks on whole seconds (just after the second turns), through the gate to its handler.
 #include <algorithm>
-#include <iterator>
 
 #include "app/routes.h"
 #include "app/ticks.h"
@@ -11,7 +10,6 @@ namespace {
 
 // The system timers' ids: clear of the small numbers that a stray WM_TIMER is most likely to carry.
 constexpr UINT_PTR kFirstTimerId = 0x101;
-constexpr Ctl kTimers[] = {Ctl::时钟定时, Ctl::时钟提示, Ctl::时钟当前时间};
 
 // The local clock in milliseconds from 1601.
 std::int64_t LocalMs() {
@@ -28,30 +26,30 @@ std::int64_t LocalMs() {
 }  // namespace
 
 UINT_PTR TimerId(Ctl timer) {
-    for (std::size_t i = 0; i < std::size(kTimers); ++i)
-        if (kTimers[i] == timer) return kFirstTimerId + i;
-    return 0;
+    const std::size_t i = TimerIndex(timer);
+    return i < kTimerCount ? kFirstTimerId + i : 0;
 }
 
 Ctl TimerOfSystemId(UINT_PTR id) {
-    return id >= kFirstTimerId && id - kFirstTimerId < std::size(kTimers) ? kTimers[id - kFirstTimerId] : Ctl::Count;
+    return id >= kFirstTimerId && id - kFirstTimerId < kTimerCount ? kTimers[id - kFirstTimerId] : Ctl::Count;
 }
 
 MainWindow::TimerSlot* MainWindow::TimerOf(Ctl timer) {
-    const UINT_PTR id = TimerId(timer);
-    return id ? &timers_[id - kFirstTimerId] : nullptr;
+    const std::size_t i = TimerIndex(timer);
+    return i < kTimerCount ? &timers_[i] : nullptr;
 }
 
 void MainWindow::ArmTimer(Ctl timer, bool first) {
     TimerSlot* t = TimerOf(timer);
     if (!t || !hwnd_) return;
     const UINT_PTR id = TimerId(timer);
-    if (t->period <= 0) {
+    const std::int64_t period = PeriodOf(timer);
+    if (period <= 0) {
         KillTimer(hwnd_, id);
         t->armedMs = 0;
         return;
     }
-    const TickTiming now = TimeTick(t->period, LocalMs(), t->lastSecond, first);
+    const TickTiming now = TimeTick(period, LocalMs(), t->lastSecond, first);
     t->armedMs = static_cast<UINT>(std::min<std::int64_t>(now.nextDelayMs, 0x7FFFFFFF));
     SetTimer(hwnd_, id, t->armedMs, nullptr);
 }
@@ -60,25 +58,26 @@ void MainWindow::Tick(UINT_PTR id) {
     const Ctl timer = TimerOfSystemId(id);
     TimerSlot* t = TimerOf(timer);
     if (!t) return;
-    if (t->period <= 0) {
+    if (PeriodOf(timer) <= 0) {
         KillTimer(hwnd_, id);
         t->armedMs = 0;
         return;
     }
-    const TickTiming arrived = TimeTick(t->period, LocalMs(), t->lastSecond, false);
+    const TickTiming arrived = TimeTick(PeriodOf(timer), LocalMs(), t->lastSecond, false);
     if (arrived.early) {
         ArmTimer(timer, false);
         return;
     }
     t->lastSecond = arrived.second;
     gate_.Tick(timer, TickHandler(timer));
-    if (!hwnd_ || t->period <= 0) return;  // the window went, or the handler stopped its own timer
+    const std::int64_t period = PeriodOf(timer);
+    if (!hwnd_ || period <= 0) return;  // the window went, or the handler stopped its own timer
 
     // An idle program should not touch its timers every second: the system timer runs on, once a period, for as
     // long as its ticks keep falling just after the whole second, and is set again only when they drift away.
     if (arrived.onTime) {
-        if (t->armedMs != static_cast<UINT>(t->period)) {
-            t->armedMs = static_cast<UINT>(t->period);
+        if (t->armedMs != static_cast<UINT>(period)) {
+            t->armedMs = static_cast<UINT>(period);
             SetTimer(hwnd_, id, t->armedMs, nullptr);
         }
     } else {
