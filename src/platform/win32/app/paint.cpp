@@ -4,8 +4,8 @@
 // After windows.h, which main_window.h brings in.
 #include <commctrl.h>
 
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
-#include "platform/win32/system/control_ids.h"
 
 namespace tavro::win32 {
 

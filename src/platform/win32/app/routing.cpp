@@ -6,8 +6,8 @@
 #include <shellapi.h>
 
 #include "app/routes.h"
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
-#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/tray.h"
 #include "scheduler/scheduler.h"
 #include "settings/settings.h"
