@@ -62,6 +62,10 @@ void WindowBase::SetProperty(Ctl control, Prop property, const Value& value) {
             ShowTextColour(control);
             return;
         }
+        case Prop::Position:
+            // A progress bar's position is a percentage.
+            SetWidgetProperty(control, property, std::clamp<std::int64_t>(AsInteger(value), 0, 100));
+            return;
         default:
             break;
     }

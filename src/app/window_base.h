@@ -40,7 +40,8 @@ public:
 protected:
     explicit WindowBase(DestroyedControlAlarm alarm);
 
-    // What the widgets hold: Visible, Position, Ticked, SelectedIndex, and the Text of every control but the dialog.
+    // What the widgets hold: Visible, Position (0 to 100 when set), Ticked, SelectedIndex, and the Text of every
+    // control but the dialog.
     virtual Value GetWidgetProperty(Ctl control, Prop property) = 0;
     virtual void SetWidgetProperty(Ctl control, Prop property, const Value& value) = 0;
     // The control's text colour has changed: show it.

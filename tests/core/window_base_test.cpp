@@ -99,6 +99,14 @@ TEST(WindowBaseTest, PeriodsBelongToTheThreeTimersAndNeverGoBelowZero) {
     EXPECT_THAT(w.calls, ElementsAre("period 1000", "period 0")) << "each set starts its timer anew";
 }
 
+TEST(WindowBaseTest, APositionReachesTheWidgetAsAPercentage) {
+    RecordingWindow w;
+    for (std::int64_t position : {std::int64_t{-5}, std::int64_t{40}, std::int64_t{250}})
+        w.SetProperty(Ctl::渐变进度条1, Prop::Position, position);
+    EXPECT_THAT(w.calls, ElementsAre("set 渐变进度条1.Position=0", "set 渐变进度条1.Position=40",
+                                     "set 渐变进度条1.Position=100"));
+}
+
 TEST(WindowBaseTest, TextColoursStartFromTheLayoutAndTheWindowItselfHasNone) {
     RecordingWindow w;
     for (const ControlSpec& spec : Layout())

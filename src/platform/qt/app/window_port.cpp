@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <algorithm>
 
 #include "platform/qt/app/icons.h"
 #include "platform/qt/app/main_window.h"
@@ -114,8 +113,7 @@ void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& valu
             }
             return;
         case Prop::Position:
-            if (auto* bar = dynamic_cast<GradientBar*>(w))
-                bar->SetPosition(static_cast<int>(std::clamp<std::int64_t>(AsInteger(value), 0, 100)));
+            if (auto* bar = dynamic_cast<GradientBar*>(w)) bar->SetPosition(static_cast<int>(AsInteger(value)));
             return;
         case Prop::Ticked: {
             auto* button = qobject_cast<QAbstractButton*>(w);

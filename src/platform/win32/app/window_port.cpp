@@ -1,6 +1,4 @@
 // The Window port: every control's properties by name, read from and written to the native controls.
-#include <algorithm>
-
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
@@ -77,7 +75,7 @@ void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& valu
         }
         case Prop::Position: {
             if (!h) return;
-            LONG_PTR position = static_cast<LONG_PTR>(std::clamp<std::int64_t>(AsInteger(value), 0, 100));
+            const auto position = static_cast<LONG_PTR>(AsInteger(value));
             if (SetWindowLongPtrW(h, GWLP_USERDATA, position) != position && IsWindowVisible(hwnd_))
                 InvalidateRect(h, nullptr, FALSE);
             return;
