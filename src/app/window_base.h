@@ -36,6 +36,8 @@ public:
     void SetProperty(Ctl control, Prop property, const Value& value) final;
 
     ScheduleState& State() { return state_; }
+    // The program's end has come (see End).
+    bool Ended() const { return ended_; }
 
 protected:
     explicit WindowBase(DestroyedControlAlarm alarm);
@@ -62,7 +64,6 @@ protected:
     // The program's end, once the window has gone: the schedule's state released and the music stopped, once
     // however many ways the end is reached. False when it had come before.
     bool End();
-    bool HasEnded() const { return ended_; }
 
 private:
     bool Refused(Ctl control, Prop property);

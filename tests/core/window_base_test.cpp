@@ -23,7 +23,6 @@ public:
     explicit RecordingWindow(DestroyedControlAlarm alarm = {}) : WindowBase(std::move(alarm)) {}
 
     using WindowBase::End;
-    using WindowBase::HasEnded;
     using WindowBase::MarkDestroyed;
     using WindowBase::TextColourOf;
 
@@ -124,10 +123,10 @@ TEST(WindowBaseTest, TheEndReleasesTheStateAndStopsTheMusicOnce) {
     RecordingWindow w;
     w.State().targetDigits = "202612130905";
     w.State().pingHost = "www.baidu.com";
-    EXPECT_FALSE(w.HasEnded());
+    EXPECT_FALSE(w.Ended());
     EXPECT_TRUE(w.End());
     EXPECT_FALSE(w.End()) << "the session's end and the loop's end both reach it";
-    EXPECT_TRUE(w.HasEnded());
+    EXPECT_TRUE(w.Ended());
     EXPECT_EQ(w.State().targetDigits, "");
     EXPECT_EQ(w.State().pingHost, "");
     EXPECT_THAT(w.calls, ElementsAre("stop music"));

@@ -40,7 +40,6 @@ public:
     // The session is ending (the session manager, or SIGTERM from the session's end): the window goes at once.
     void EndSession();
 
-    bool Ended() const { return HasEnded(); }
     QWidget* Control(Ctl c) const;
     QSystemTrayIcon* TrayIcon() const { return tray_.get(); }
     QMenu* OpenMenu() const { return menu_.data(); }

@@ -125,7 +125,7 @@ private:
     UINT taskbarCreated_ = 0;
     HWND focusBeforeHold_ = nullptr;
     std::array<Slot, kControlCount> slots_{};
-    std::array<TimerSlot, 3> timers_{};
+    std::array<TimerSlot, kTimerCount> timers_{};
 };
 
 }  // namespace tavro::win32
