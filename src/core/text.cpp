@@ -12,6 +12,20 @@ namespace tavro {
 
 namespace {
 
+template <typename Char>
+std::basic_string_view<Char> WithoutExeOf(std::basic_string_view<Char> name) {
+    constexpr char kExe[] = ".exe";
+    constexpr std::size_t n = sizeof kExe - 1;
+    if (name.size() <= n) return name;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Char c = name[name.size() - n + i];
+        // ASCII letters alone fold: no other character stands for one of these.
+        const Char folded = c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+        if (folded != static_cast<Char>(kExe[i])) return name;
+    }
+    return name.substr(0, name.size() - n);
+}
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -235,6 +249,26 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& d
     }
     pieces.emplace_back(text, pieceStart, std::string::npos);
     return pieces;
+}
+
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+    return Trim(text, blanks, blanks);
+}
+
+std::string_view Trim(std::string_view text, std::string_view leading, std::string_view trailing) {
+    const std::size_t start = text.find_first_not_of(leading);
+    if (start == std::string_view::npos) return text.substr(text.size());
+    text.remove_prefix(start);
+    const std::size_t last = text.find_last_not_of(trailing);
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+std::string_view WithoutExe(std::string_view name) {
+    return WithoutExeOf(name);
+}
+
+std::wstring_view WithoutExe(std::wstring_view name) {
+    return WithoutExeOf(name);
 }
 
 }  // namespace tavro

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -43,5 +44,15 @@ inline std::optional<DateTime> ToDateTime(const DateTime& t) {
 // The pieces between the occurrences of `delimiter`, by bytes: piece 0 is the text before the first occurrence,
 // the last runs to the end. A text without the delimiter, or an empty delimiter, gives one piece.
 std::vector<std::string> SplitText(const std::string& text, const std::string& delimiter);
+
+// The text without the `blanks` at its ends: a view into `text`, which must outlive it.
+std::string_view Trim(std::string_view text, std::string_view blanks = " \t\r\n");
+// The same with other blanks at its start than at its end.
+std::string_view Trim(std::string_view text, std::string_view leading, std::string_view trailing);
+
+// A program's name without its ".exe" (in any case of its letters) where a name comes before it: "notepad" for
+// "notepad.EXE"; ".exe" alone stays as it is. A view into `name`.
+std::string_view WithoutExe(std::string_view name);
+std::wstring_view WithoutExe(std::wstring_view name);
 
 }  // namespace tavro

@@ -7,6 +7,7 @@
 #include "core/codec.h"
 #include "core/encoding.h"
 #include "core/files.h"
+#include "core/text.h"
 
 namespace tavro {
 
@@ -28,15 +29,8 @@ struct ParsedLine {
     std::string_view value;  // key lines only
 };
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
+// The blanks around names and values: spaces and tabs.
+constexpr std::string_view kBlanks = " \t";
 
 // Calls `visit(line)` for every line in order until it returns false.
 template <typename Visit>
@@ -77,14 +71,14 @@ std::size_t FindAscii(std::string_view s, char c) {
 
 ParsedLine Parse(const std::string& bytes, const Line& line) {
     std::string_view text(bytes.data() + line.start, line.contentEnd - line.start);
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    text = Trim(text, kBlanks, "");
     ParsedLine parsed;
-    if (Trim(text).empty()) return parsed;
+    if (text.empty()) return parsed;
     if (text.front() == '[') {
         // A header without its ']' still opens a section, named by the rest of the line.
         text.remove_prefix(1);
         parsed.kind = LineKind::Header;
-        parsed.name = Trim(text.substr(0, FindAscii(text, ']')));
+        parsed.name = Trim(text.substr(0, FindAscii(text, ']')), kBlanks);
         return parsed;
     }
     const std::size_t eq = FindAscii(text, '=');
@@ -93,8 +87,8 @@ ParsedLine Parse(const std::string& bytes, const Line& line) {
         return parsed;
     }
     parsed.kind = LineKind::Key;
-    parsed.name = Trim(text.substr(0, eq));
-    parsed.value = Trim(text.substr(eq + 1));
+    parsed.name = Trim(text.substr(0, eq), kBlanks);
+    parsed.value = Trim(text.substr(eq + 1), kBlanks);
     return parsed;
 }
 

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "core/codec.h"
 #include "core/names.h"
@@ -194,6 +196,77 @@ TEST(SplitTextTest, AgreesWithAPlainSearch) {
         expected.push_back(text.substr(start));
         ASSERT_EQ(SplitText(text, delimiter), expected) << text << " / " << delimiter;
     }
+}
+
+TEST(TrimTest, TakesTheGivenBlanksOffBothEnds) {
+    const struct {
+        std::string_view text;
+        std::string_view leading;
+        std::string_view trailing;
+        std::string_view expected;
+    } cases[] = {
+        // The default blanks: what /proc and the registry pad their texts with.
+        {" \t model name\t: x \r\n", " \t\r\n", " \t\r\n", "model name\t: x"},
+        {"tavro\n", " \t\r\n", " \t\r\n", "tavro"},
+        {" \r\n\t ", " \t\r\n", " \t\r\n", ""},
+        {"", " \t\r\n", " \t\r\n", ""},
+        {"a  b", " \t\r\n", " \t\r\n", "a  b"},
+        {"\v a \f", " \t\r\n", " \t\r\n", "\v a \f"},
+        // Spaces and tabs alone (the settings file): a carriage return is content.
+        {"\tkey \r", " \t", " \t", "key \r"},
+        {"\r key", " \t", " \t", "\r key"},
+        // A field of a response: a carriage return goes at the end only.
+        {" chunked \r\r", " \t", " \t\r", "chunked"},
+        {"\rchunked", " \t", " \t\r", "\rchunked"},
+        {" \r ", " \t", " \t\r", ""},
+        // The start alone.
+        {"  [config]  ", " \t", "", "[config]  "},
+        // Chinese text is never cut into: no byte of it is a blank.
+        {" \xe8\x93\x9d\xe6\x9d\x89 ", " \t\r\n", " \t\r\n", "\xe8\x93\x9d\xe6\x9d\x89"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(Trim(c.text, c.leading, c.trailing), c.expected);
+        if (c.leading == c.trailing) EXPECT_EQ(Trim(c.text, c.leading), c.expected);
+    }
+    EXPECT_EQ(Trim(" \t\r\nx\n"), "x") << "spaces, tabs and line ends unless told";
+}
+
+TEST(WithoutExeTest, DropsOneTrailingExeOfAnyCaseAfterAName) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"notepad.exe", "notepad"},
+        {"NOTEPAD.EXE", "NOTEPAD"},
+        {"notepad.ExE", "notepad"},
+        {"a.exe", "a"},
+        {".exe", ".exe"},  // nothing before it: no name to keep
+        {"exe", "exe"},
+        {"", ""},
+        {"notepad", "notepad"},
+        {"notepad.exe.exe", "notepad.exe"},
+        {"notepad.exe ", "notepad.exe "},
+        {"notepad.ex", "notepad.ex"},
+        {"notepad.com", "notepad.com"},
+        {"notepadexe", "notepadexe"},
+        {"a\x0e"
+         "exe",
+         "a\x0e"
+         "exe"},                           // a control character is no dot, whatever its bits
+        {"a.\xc5\xbfxe", "a.\xc5\xbfxe"},  // nor is any letter but ASCII e and x an e or an x
+        {"\xe8\xae\xb0\xe4\xba\x8b\xe6\x9c\xac.EXE", "\xe8\xae\xb0\xe4\xba\x8b\xe6\x9c\xac"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WithoutExe(std::string_view(c.name)), c.expected);
+        // The same rule over wide names, as Windows gives them.
+        const std::wstring wide(c.name, c.name + std::strlen(c.name));
+        const std::wstring expected(c.expected, c.expected + std::strlen(c.expected));
+        EXPECT_EQ(WithoutExe(std::wstring_view(wide)), expected);
+    }
+    EXPECT_EQ(WithoutExe(std::wstring_view(L"\u0130.exe")), L"\u0130");
+    EXPECT_EQ(WithoutExe(std::wstring_view(L"a.\u0415XE")), L"a.\u0415XE") << "a Cyrillic Е is no E";
 }
 
 TEST(CodecTest, ChineseTextRoundTripsThroughGbk) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/text.h"
+
 namespace tavro::net {
 
 namespace {
@@ -26,11 +28,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string Trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
+// The blanks around a field's name and value, and a chunk's size: spaces and tabs, and at the end also a carriage
+// return left over from a line that ended in more than one.
+std::string TrimField(const std::string& s) {
+    return std::string(Trim(s, " \t", " \t\r"));
 }
 
 // Digits only, no sign, no overflow.
@@ -228,8 +229,8 @@ HttpResponseParser::Status HttpResponseParser::Parse() {
                 }
                 const std::size_t colon = line.find(':');
                 if (colon == std::string::npos) break;
-                const std::string name = Lower(Trim(line.substr(0, colon)));
-                const std::string value = Lower(Trim(line.substr(colon + 1)));
+                const std::string name = Lower(TrimField(line.substr(0, colon)));
+                const std::string value = Lower(TrimField(line.substr(colon + 1)));
                 if (name == "transfer-encoding") {
                     if (value.find("chunked") != std::string::npos) chunked_ = true;
                 } else if (name == "content-length") {
@@ -242,7 +243,7 @@ HttpResponseParser::Status HttpResponseParser::Parse() {
                 break;
             }
             case Step::ChunkSize: {
-                const std::string hex = Trim(line.substr(0, line.find(';')));  // chunk extensions are ignored
+                const std::string hex = TrimField(line.substr(0, line.find(';')));  // chunk extensions are ignored
                 if (hex.empty() || hex.size() > 15) return Status::Failed;
                 unsigned long long size = 0;
                 for (char c : hex) {

@@ -1,16 +1,12 @@
 #include "platform/posix/cpuinfo.h"
 
+#include "core/text.h"
+
 #include <cstddef>
 #include <sstream>
 
 namespace tavro {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // A LoongArch kernel that could not read the processor's name prints a null pointer as "(null)", or the empty
 // "vendor-name" frame it fills: neither is a name.
@@ -127,8 +123,8 @@ Keys ReadKeys(const std::string& text) {
     for (std::string line; std::getline(lines, line);) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        const std::string key = Trim(line.substr(0, colon));
-        const std::string value = Trim(line.substr(colon + 1));
+        const std::string key(Trim(line.substr(0, colon)));
+        const std::string value(Trim(line.substr(colon + 1)));
         if (key == "model name")
             Keep(keys.modelName, seenModel, value);
         else if (key == "Model Name")

@@ -31,9 +31,9 @@
 
 #include "core/layout.h"
 #include "harness.h"
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
 #include "test_server.h"
 

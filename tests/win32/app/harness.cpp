@@ -9,8 +9,8 @@
 
 #include "app/routes.h"
 #include "core/layout.h"
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
 

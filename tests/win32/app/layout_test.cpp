@@ -15,8 +15,8 @@
 // After windows.h, which harness.h brings in.
 #include <commctrl.h>
 
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/control_ids.h"
 
 namespace tavro::test {
 namespace {

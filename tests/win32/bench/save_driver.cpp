@@ -35,7 +35,7 @@
 #include <thread>
 
 #include "core/texts.h"
-#include "platform/win32/system/control_ids.h"
+#include "platform/win32/app/control_ids.h"
 
 namespace {
 

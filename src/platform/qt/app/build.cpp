@@ -83,7 +83,7 @@ void MainWindow::CreateControls() {
             own.setUnderline(c.font.underline);
             w->setFont(own);
         }
-        ApplyTextColour(c.name);
+        ShowTextColour(c.name);
     }
     // Where controls overlap, the one that has to show lies above (DrawnAbove): raised from the bottom up, the frames
     // and the status strip first, then the see-through labels and radio buttons, then the controls that fill their

@@ -10,12 +10,11 @@
 namespace tavro::qt {
 
 MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
-    : system_(system),
+    : WindowBase(std::move(alarm)),
+      system_(system),
       runtime_(std::move(actions)),
-      gate_(*this, runtime_, system, state_, *this),
-      alarm_(std::move(alarm)) {
+      gate_(*this, runtime_, system, State(), *this) {
     runtime_.Attach(*this, *this);
-    for (const ControlSpec& spec : Layout()) slots_[static_cast<std::size_t>(spec.name)].textColour = spec.textColour;
 }
 
 MainWindow::~MainWindow() {
@@ -28,7 +27,7 @@ void MainWindow::Create() {
     Route();
     // The created event: its handler runs before the window is first shown and before the event loop.
     gate_.Input(&InitMainWindow);
-    if (destroyed_) return;
+    if (IsDestroyed()) return;
     show();
 }
 
@@ -43,18 +42,18 @@ void MainWindow::EndSession() {
     Finish();
 }
 
-void MainWindow::Finish() {
-    if (ended_) return;
-    ended_ = true;
-    ReleaseState(state_);
+void MainWindow::StopMusic() {
     runtime_.StopMusic();
-    if (whenEnded_) whenEnded_();
+}
+
+void MainWindow::Finish() {
+    if (End() && whenEnded_) whenEnded_();
 }
 
 // From here on no control exists for the handlers, and the window port says so when asked.
 void MainWindow::Destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
+    if (IsDestroyed()) return;
+    MarkDestroyed();
     for (TimerSlot& t : timers_) t.timer.stop();
     // Whatever a handler waits in goes with the window.
     for (const QPointer<QWidget>& wait : waits_)
@@ -69,25 +68,25 @@ void MainWindow::Destroy() {
 }
 
 QWidget* MainWindow::Owner() {
-    return destroyed_ ? nullptr : this;
+    return IsDestroyed() ? nullptr : this;
 }
 
 std::uintptr_t MainWindow::NativeHandle() {
-    return destroyed_ ? 0 : static_cast<std::uintptr_t>(winId());
+    return IsDestroyed() ? 0 : static_cast<std::uintptr_t>(winId());
 }
 
 bool MainWindow::TrayIconShown() {
     // Asked afresh each time: a desktop's tray may come up after the program (an autostart before the panel), and
     // Qt moves the icon into it then.
-    return !destroyed_ && tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return !IsDestroyed() && tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void MainWindow::Minimise() {
-    if (!destroyed_) showMinimized();
+    if (!IsDestroyed()) showMinimized();
 }
 
 bool MainWindow::WaitOn(QDialog& dialog) {
-    if (destroyed_) return false;
+    if (IsDestroyed()) return false;
     // Not modal in Qt's sense: a modal box would make Qt drop the window's close requests, which the gate holds
     // instead. The window refuses its input meanwhile, as a modal box's owner does.
     dialog.setWindowModality(Qt::NonModal);
@@ -102,11 +101,11 @@ bool MainWindow::WaitOn(QDialog& dialog) {
     waits_.pop_back();
     --holds_;
     if (!done) dialog.hide();
-    return done && !destroyed_;
+    return done && !IsDestroyed();
 }
 
 void MainWindow::BringWaitToFront() {
-    if (destroyed_) return;
+    if (IsDestroyed()) return;
     QWidget* target = nullptr;
     for (auto it = waits_.rbegin(); it != waits_.rend() && !target; ++it)
         if (*it && (*it)->isVisible()) target = *it;

@@ -19,17 +19,14 @@
 #include <vector>
 
 #include "app/gate.h"
+#include "app/window_base.h"
 #include "core/layout.h"
 #include "core/ports.h"
 #include "platform/qt/system/runtime.h"
 
 namespace tavro::qt {
 
-// Hears of every read or write of a control after the window was destroyed. The program never does that; a test
-// build sounds an alarm.
-using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
-
-class MainWindow final : public QWidget, public Window, private GateHost, private WindowHost {
+class MainWindow final : public QWidget, public WindowBase, private GateHost, private WindowHost {
 public:
     MainWindow(System& system, RuntimeActions actions = {}, DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
@@ -43,21 +40,15 @@ public:
     // The session is ending (the session manager, or SIGTERM from the session's end): the window goes at once.
     void EndSession();
 
-    bool Ended() const { return ended_; }
     QWidget* Control(Ctl c) const;
     QSystemTrayIcon* TrayIcon() const { return tray_.get(); }
     QMenu* OpenMenu() const { return menu_.data(); }
-    ScheduleState& State() { return state_; }
     QtRuntime& RuntimePort() { return runtime_; }
     EventGate& Gate() { return gate_; }
     // A tick of a running timer requested from outside (a test): its handler runs at once, through the gate.
     void TickNow(Ctl timer);
     // A choice of the tray menu's item, as the menu makes it.
     void Choose(Ctl item);
-
-    // Window
-    Value GetProperty(Ctl control, Prop property) override;
-    void SetProperty(Ctl control, Prop property, const Value& value) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,10 +57,8 @@ protected:
 private:
     struct Slot {
         QWidget* widget = nullptr;
-        std::int64_t textColour = kNoColour;
     };
     struct TimerSlot {
-        std::int64_t period = 0;
         std::int64_t lastSecond = -1;  // the second of the last own tick
         QTimer timer;
     };
@@ -97,29 +86,27 @@ private:
     TimerSlot* TimerOf(Ctl timer);
 
     // window_port.cpp
-    bool Refused(Ctl control, Prop property);
-    void ApplyTextColour(Ctl control);
+    Value GetWidgetProperty(Ctl control, Prop property) override;
+    void SetWidgetProperty(Ctl control, Prop property, const Value& value) override;
+    void ShowTextColour(Ctl control) override;
+    void PeriodSet(Ctl timer) override { ArmTimer(timer, true); }
 
     // routing.cpp
     void Route();
     void Clicked(Ctl c);
     bool IsHeldInput(QObject* watched, QEvent* event) const;
 
+    void StopMusic() override;
     void Finish();
 
     System& system_;
     QtRuntime runtime_;
-    ScheduleState state_;
     EventGate gate_;
-    DestroyedControlAlarm alarm_;
     std::function<void()> whenEnded_;
-    bool destroyed_ = false;  // created once and gone since
-    bool ended_ = false;
     int holds_ = 0;                         // waits under way: the window takes no input while there are any
     std::vector<QPointer<QWidget>> waits_;  // what the handlers wait on, innermost last
-    std::string fileName_;
     std::array<Slot, kControlCount> slots_{};
-    std::array<TimerSlot, 3> timers_;
+    std::array<TimerSlot, kTimerCount> timers_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QPointer<QMenu> menu_;
 };

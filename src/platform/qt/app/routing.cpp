@@ -102,7 +102,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ShowMenu(Ctl menu) {
-    if (destroyed_) return;
+    if (IsDestroyed()) return;
     if (menu_) menu_->close();
     menu_ = new QMenu();
     menu_->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,13 +2,11 @@
 #include <chrono>
 
 #include "app/routes.h"
+#include "app/ticks.h"
 #include "platform/qt/app/main_window.h"
 
 namespace tavro::qt {
 namespace {
-
-// Ticks come this long after the whole second, so that a clock read in the tick is surely in the new second.
-constexpr int kTickMargin = 30;
 
 std::int64_t WallMs() {
     using namespace std::chrono;
@@ -18,57 +16,40 @@ std::int64_t WallMs() {
 }  // namespace
 
 MainWindow::TimerSlot* MainWindow::TimerOf(Ctl timer) {
-    switch (timer) {
-        case Ctl::时钟定时:
-            return &timers_[0];
-        case Ctl::时钟提示:
-            return &timers_[1];
-        case Ctl::时钟当前时间:
-            return &timers_[2];
-        default:
-            return nullptr;
-    }
+    const std::size_t i = TimerIndex(timer);
+    return i < kTimerCount ? &timers_[i] : nullptr;
 }
 
 void MainWindow::ArmTimer(Ctl timer, bool first) {
     TimerSlot* t = TimerOf(timer);
     if (!t) return;
-    if (t->period <= 0 || destroyed_) {
+    if (PeriodOf(timer) <= 0 || IsDestroyed()) {
         t->timer.stop();
         return;
     }
-    std::int64_t delay = t->period;
-    if (t->period % 1000 == 0) {
-        // Keep the ticks just after the whole second, so a clock shown every second never skips or repeats one.
-        delay = t->period - WallMs() % 1000 + kTickMargin;
-        // A timer just started first ticks about one period later, not within a few milliseconds.
-        if (first && delay < t->period / 2) delay += 1000;
-    }
+    const TickTiming now = TimeTick(PeriodOf(timer), WallMs(), t->lastSecond, first);
     if (!t->timer.isSingleShot()) {
         // One shot at a time: the next is armed once this tick has been handled, from the second it falls in.
         t->timer.setSingleShot(true);
         t->timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&t->timer, &QTimer::timeout, this, [this, timer] { OwnTick(timer); });
     }
-    t->timer.start(static_cast<int>(std::min<std::int64_t>(delay, 0x7FFFFFFF)));
+    t->timer.start(static_cast<int>(std::min<std::int64_t>(now.nextDelayMs, 0x7FFFFFFF)));
 }
 
 void MainWindow::OwnTick(Ctl timer) {
     TimerSlot* t = TimerOf(timer);
-    if (!t || t->period <= 0) return;
-    const std::int64_t second = WallMs() / 1000;
-    if (t->period % 1000 == 0 && second == t->lastSecond) {
-        ArmTimer(timer, false);  // came early, still in the second already handled
-        return;
+    if (!t || PeriodOf(timer) <= 0) return;
+    const TickTiming arrived = TimeTick(PeriodOf(timer), WallMs(), t->lastSecond, false);
+    if (!arrived.early) {
+        t->lastSecond = arrived.second;
+        gate_.Tick(timer, TickHandler(timer));
     }
-    t->lastSecond = second;
-    gate_.Tick(timer, TickHandler(timer));
     ArmTimer(timer, false);
 }
 
 void MainWindow::TickNow(Ctl timer) {
-    const TimerSlot* t = TimerOf(timer);
-    if (t && t->period > 0) gate_.Tick(timer, TickHandler(timer));
+    if (PeriodOf(timer) > 0) gate_.Tick(timer, TickHandler(timer));
 }
 
 }  // namespace tavro::qt

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <algorithm>
 
 #include "platform/qt/app/icons.h"
 #include "platform/qt/app/main_window.h"
@@ -44,22 +43,14 @@ void SetTextOf(QWidget* w, const QString& text) {
 
 }  // namespace
 
-bool MainWindow::Refused(Ctl control, Prop property) {
-    if (!destroyed_) return false;
-    // A handler may never go on with a window that is gone; the gate sees to that, and a test build hears of any
-    // slip here.
-    if (alarm_) alarm_(control, property);
-    return true;
-}
-
-void MainWindow::ApplyTextColour(Ctl control) {
+void MainWindow::ShowTextColour(Ctl control) {
     const std::size_t i = static_cast<std::size_t>(control);
     if (i >= slots_.size() || !slots_[i].widget) return;
     QWidget* w = slots_[i].widget;
     const ControlSpec& spec = SpecOf(control);
     QPalette palette = w->palette();
-    if (slots_[i].textColour != kNoColour) {
-        const QColor colour = ColourOf(slots_[i].textColour);
+    if (TextColourOf(control) != kNoColour) {
+        const QColor colour = ColourOf(TextColourOf(control));
         if (auto* frame = dynamic_cast<GroupFrame*>(w)) frame->SetColour(colour);
         palette.setColor(QPalette::WindowText, colour);
         palette.setColor(QPalette::Text, colour);
@@ -68,9 +59,7 @@ void MainWindow::ApplyTextColour(Ctl control) {
     w->setPalette(palette);
 }
 
-Value MainWindow::GetProperty(Ctl control, Prop property) {
-    if (Refused(control, property))
-        return property == Prop::Text || property == Prop::FileName ? Value{std::string()} : Value{std::int64_t{0}};
+Value MainWindow::GetWidgetProperty(Ctl control, Prop property) {
     QWidget* w = Control(control);
     switch (property) {
         case Prop::Visible:
@@ -79,33 +68,24 @@ Value MainWindow::GetProperty(Ctl control, Prop property) {
             // The control's own flag: a control of a hidden window still counts as visible.
             return std::int64_t{w->isHidden() ? 0 : 1};
         case Prop::Text:
-            if (control == Ctl::通用对话框1) return fileName_;
             if (control == Ctl::主窗口) return windowTitle().toStdString();
             return w ? TextOf(w) : std::string();
-        case Prop::Period:
-            if (const TimerSlot* t = TimerOf(control)) return t->period;
-            return std::int64_t{0};
         case Prop::Position:
             if (auto* bar = dynamic_cast<GradientBar*>(w)) return std::int64_t{bar->Position()};
             return std::int64_t{0};
-        case Prop::FileName:
-            return fileName_;
-        case Prop::TextColour: {
-            const std::size_t i = static_cast<std::size_t>(control);
-            return i < slots_.size() ? slots_[i].textColour : kNoColour;
-        }
         case Prop::Ticked:
             if (auto* button = qobject_cast<QAbstractButton*>(w)) return std::int64_t{button->isChecked() ? 1 : 0};
             return std::int64_t{0};
         case Prop::SelectedIndex:
             if (auto* combo = qobject_cast<QComboBox*>(w)) return std::int64_t{combo->currentIndex()};
             return std::int64_t{-1};
+        default:
+            break;
     }
     return std::int64_t{0};
 }
 
-void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
-    if (Refused(control, property)) return;
+void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& value) {
     QWidget* w = Control(control);
     switch (property) {
         case Prop::Visible: {
@@ -126,34 +106,15 @@ void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
             return;
         }
         case Prop::Text:
-            if (control == Ctl::通用对话框1) {
-                fileName_ = AsText(value);
-            } else if (control == Ctl::主窗口) {
+            if (control == Ctl::主窗口) {
                 setWindowTitle(Q(AsText(value)));
             } else if (w) {
                 SetTextOf(w, Q(AsText(value)));
             }
             return;
-        case Prop::Period:
-            if (TimerSlot* t = TimerOf(control)) {
-                t->period = std::max<std::int64_t>(0, AsInteger(value));
-                ArmTimer(control, true);
-            }
-            return;
         case Prop::Position:
-            if (auto* bar = dynamic_cast<GradientBar*>(w))
-                bar->SetPosition(static_cast<int>(std::clamp<std::int64_t>(AsInteger(value), 0, 100)));
+            if (auto* bar = dynamic_cast<GradientBar*>(w)) bar->SetPosition(static_cast<int>(AsInteger(value)));
             return;
-        case Prop::FileName:
-            fileName_ = AsText(value);
-            return;
-        case Prop::TextColour: {
-            const std::size_t i = static_cast<std::size_t>(control);
-            if (i >= slots_.size() || control == Ctl::主窗口) return;
-            slots_[i].textColour = AsInteger(value);
-            ApplyTextColour(control);
-            return;
-        }
         case Prop::Ticked: {
             auto* button = qobject_cast<QAbstractButton*>(w);
             if (!button) return;
@@ -171,6 +132,8 @@ void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
         }
         case Prop::SelectedIndex:
             if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setCurrentIndex(static_cast<int>(AsInteger(value)));
+            return;
+        default:
             return;
     }
 }

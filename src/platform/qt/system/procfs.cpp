@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/posix/cpuinfo.h"
 
 namespace tavro::qt::procfs {
@@ -24,12 +25,6 @@ std::string ReadSmallFile(const std::string& path, std::size_t limit = 1 << 20) 
     in.read(data.data(), static_cast<std::streamsize>(limit));
     data.resize(static_cast<std::size_t>(in.gcount()));
     return data;
-}
-
-std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 std::string BaseName(const std::string& path) {
@@ -57,14 +52,14 @@ bool IsNamed(const std::string& dir, const std::string& name) {
     const std::string cmdline = ReadSmallFile(dir + "/cmdline", 4096);
     if (BaseName(cmdline.substr(0, cmdline.find('\0'))) == name) return true;
     // A script's own name is in comm alone (exe and the first argument name its interpreter).
-    const std::string comm = Trim(ReadSmallFile(dir + "/comm", 64));
+    const std::string comm(Trim(ReadSmallFile(dir + "/comm", 64)));
     return comm.size() < kCommLength && comm == name;
 }
 
 }  // namespace
 
 std::string HostName(const std::string& root) {
-    return Trim(ReadSmallFile(root + "/sys/kernel/hostname", 4096));
+    return std::string(Trim(ReadSmallFile(root + "/sys/kernel/hostname", 4096)));
 }
 
 std::string ProcessorName(const std::string& root) {
@@ -111,12 +106,7 @@ std::int64_t CpuMeter::Sample() {
 
 bool KillProcessesNamed(const std::string& name, int self) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
-    std::string bare = name;
-    if (bare.size() > 4) {
-        std::string tail = bare.substr(bare.size() - 4);
-        for (char& c : tail) c = static_cast<char>(c | 0x20);
-        if (tail == ".exe") bare.resize(bare.size() - 4);
-    }
+    const std::string bare(WithoutExe(name));
     DIR* dir = opendir("/proc");
     if (!dir) return false;
     bool ended = false;

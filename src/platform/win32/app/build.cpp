@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/res/resource.h"
-#include "platform/win32/system/control_ids.h"
 
 namespace tavro::win32 {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/lifecycle.h"
 #include "core/layout.h"
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
 
@@ -28,16 +28,12 @@ std::wstring WindowText(HWND h) {
 }  // namespace parts
 
 MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
-    : system_(system),
+    : WindowBase(std::move(alarm)),
+      system_(system),
       runtime_(std::move(actions)),
-      gate_(*this, runtime_, system, state_, *this),
-      alarm_(std::move(alarm)) {
+      gate_(*this, runtime_, system, State(), *this) {
     runtime_.Attach(*this, [this] { return hwnd_; });
-    for (const ControlSpec& spec : Layout()) {
-        Slot& slot = slots_[Index(spec.name)];
-        slot.textColour = spec.textColour;
-        slot.backColour = spec.backColour;
-    }
+    for (const ControlSpec& spec : Layout()) slots_[Index(spec.name)].backColour = spec.backColour;
 }
 
 MainWindow::~MainWindow() {
@@ -74,21 +70,18 @@ int MainWindow::Run() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    Ended();
+    End();
     return static_cast<int>(msg.wParam);
 }
 
-void MainWindow::Ended() {
-    if (ended_) return;
-    ended_ = true;
-    ReleaseState(state_);
+void MainWindow::StopMusic() {
     Win32StopMusic();
 }
 
 // WM_NCDESTROY: from here on no control exists, and the window port says so when asked.
 void MainWindow::Destroyed() {
     hwnd_ = nullptr;
-    destroyed_ = true;
+    MarkDestroyed();
     for (Slot& slot : slots_) slot.hwnd = nullptr;
 }
 
@@ -97,11 +90,14 @@ HWND MainWindow::ControlHandle(Ctl c) const {
     return Index(c) < slots_.size() ? slots_[Index(c)].hwnd : nullptr;
 }
 
-MainWindow::Slot* MainWindow::SlotOf(HWND child) {
+Ctl MainWindow::ControlOf(HWND child) const {
     const Ctl c = ControlOfId(GetDlgCtrlID(child));
-    if (c == Ctl::Count) return nullptr;
-    Slot& slot = slots_[Index(c)];
-    return slot.hwnd == child ? &slot : nullptr;
+    return c != Ctl::Count && slots_[Index(c)].hwnd == child ? c : Ctl::Count;
+}
+
+MainWindow::Slot* MainWindow::SlotOf(HWND child) {
+    const Ctl c = ControlOf(child);
+    return c == Ctl::Count ? nullptr : &slots_[Index(c)];
 }
 
 void MainWindow::AddToTray() {

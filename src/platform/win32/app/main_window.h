@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/gate.h"
+#include "app/window_base.h"
 #include "core/layout.h"
 #include "core/ports.h"
 #include "platform/win32/base/handle.h"
@@ -26,11 +27,7 @@ namespace tavro::win32 {
 UINT_PTR TimerId(Ctl timer);
 Ctl TimerOfSystemId(UINT_PTR id);
 
-// Hears of every read or write of a control after the window was destroyed. The program never does that; a test
-// build sounds an alarm.
-using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
-
-class MainWindow final : public Window, private GateHost {
+class MainWindow final : public WindowBase, private GateHost {
 public:
     MainWindow(System& system, RuntimeActions actions = {}, DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
@@ -45,18 +42,12 @@ public:
 
     HWND Handle() const { return hwnd_; }
     HWND ControlHandle(Ctl c) const;
-    ScheduleState& State() { return state_; }
     Win32Runtime& RuntimePort() { return runtime_; }
     EventGate& Gate() { return gate_; }
-
-    // Window
-    Value GetProperty(Ctl control, Prop property) override;
-    void SetProperty(Ctl control, Prop property, const Value& value) override;
 
 private:
     struct Slot {
         HWND hwnd = nullptr;
-        std::int64_t textColour = -1;
         std::int64_t backColour = -1;
         OwnedBrush backBrush;
         OwnedFont font;       // a font of its own, else the window's
@@ -65,7 +56,6 @@ private:
         bool opaque = false;  // a label that nothing else shows through or under: it paints its own background
     };
     struct TimerSlot {
-        std::int64_t period = 0;
         std::int64_t lastSecond = -1;  // the local second of the last own tick
         UINT armedMs = 0;              // what the system timer runs at now; 0: not running
     };
@@ -100,7 +90,12 @@ private:
     TimerSlot* TimerOf(Ctl timer);
 
     // window_port.cpp
-    bool Refused(Ctl control, Prop property);
+    Value GetWidgetProperty(Ctl control, Prop property) override;
+    void SetWidgetProperty(Ctl control, Prop property, const Value& value) override;
+    void ShowTextColour(Ctl control) override;
+    void PeriodSet(Ctl timer) override { ArmTimer(timer, true); }
+    // Paints the control again after a change, of its text or else of its colour.
+    void Repaint(Ctl control, bool text);
 
     // routing.cpp
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,29 +106,26 @@ private:
 
     // main_window.cpp
     void AddToTray();
+    // The control whose native control `child` is; Ctl::Count for any other window.
+    Ctl ControlOf(HWND child) const;
     Slot* SlotOf(HWND child);
-    void Ended();
+    void StopMusic() override;
     void Destroyed();
 
     System& system_;
     Win32Runtime runtime_;
-    ScheduleState state_;
     EventGate gate_;
-    DestroyedControlAlarm alarm_;
     HINSTANCE instance_ = nullptr;
     HWND hwnd_ = nullptr;
-    bool destroyed_ = false;  // created once and gone since
     UINT dpi_ = 96;
     OwnedFont font_;
     OwnedIcon trayIcon_;
     OwnedIcon bigIcon_;
     OwnedIcon smallIcon_;
     UINT taskbarCreated_ = 0;
-    bool ended_ = false;
     HWND focusBeforeHold_ = nullptr;
-    std::string fileName_;
     std::array<Slot, kControlCount> slots_{};
-    std::array<TimerSlot, 3> timers_{};
+    std::array<TimerSlot, kTimerCount> timers_{};
 };
 
 }  // namespace tavro::win32

@@ -4,8 +4,8 @@
 // After windows.h, which main_window.h brings in.
 #include <commctrl.h>
 
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
-#include "platform/win32/system/control_ids.h"
 
 namespace tavro::win32 {
 
@@ -59,9 +59,10 @@ LRESULT CALLBACK GradientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }  // namespace parts
 
 LRESULT MainWindow::ColourControl(HDC dc, HWND child, bool edit) {
-    Slot* slot = SlotOf(child);
-    if (!slot) return 0;
-    if (slot->textColour != kNoColour) SetTextColor(dc, static_cast<COLORREF>(slot->textColour));
+    const Ctl control = ControlOf(child);
+    if (control == Ctl::Count) return 0;
+    const Slot* slot = &slots_[parts::Index(control)];
+    if (TextColourOf(control) != kNoColour) SetTextColor(dc, static_cast<COLORREF>(TextColourOf(control)));
     if (slot->backBrush) {
         SetBkColor(dc, static_cast<COLORREF>(slot->backColour));
         return reinterpret_cast<LRESULT>(slot->backBrush.get());
@@ -70,7 +71,7 @@ LRESULT MainWindow::ColourControl(HDC dc, HWND child, bool edit) {
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
-    const Kind kind = SpecOf(ControlOfId(GetDlgCtrlID(child))).kind;
+    const Kind kind = SpecOf(control).kind;
     if (parts::IsSeeThrough(kind) && !slot->opaque) {
         // What lies beneath (the window, a frame, the status bar strip) shows through, and overlapping controls all
         // show their text.
@@ -110,9 +111,8 @@ LRESULT CALLBACK MainWindow::GroupBoxProcedure(HWND hwnd, UINT message, WPARAM w
             GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
             RECT text = {me->Scale(6), 0, me->Scale(6) + size.cx + me->Scale(4), tm.tmHeight};
             FillRect(dc, &text, GetSysColorBrush(COLOR_BTNFACE));
-            const Slot* slot = me->SlotOf(hwnd);
-            COLORREF colour = slot && slot->textColour != kNoColour ? static_cast<COLORREF>(slot->textColour)
-                                                                    : GetSysColor(COLOR_WINDOWTEXT);
+            const std::int64_t given = me->TextColourOf(me->ControlOf(hwnd));
+            COLORREF colour = given != kNoColour ? static_cast<COLORREF>(given) : GetSysColor(COLOR_WINDOWTEXT);
             SetTextColor(dc, IsWindowEnabled(hwnd) ? colour : GetSysColor(COLOR_GRAYTEXT));
             SetBkMode(dc, TRANSPARENT);
             DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,

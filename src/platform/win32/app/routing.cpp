@@ -6,8 +6,8 @@
 #include <shellapi.h>
 
 #include "app/routes.h"
+#include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
-#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/tray.h"
 #include "scheduler/scheduler.h"
 #include "settings/settings.h"
@@ -96,7 +96,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam) {
                 gate_.SessionEnding();
-                Ended();
+                End();
             }
             return 0;
         case WM_DPICHANGED: {

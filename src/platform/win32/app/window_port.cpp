@@ -1,73 +1,58 @@
 // The Window port: every control's properties by name, read from and written to the native controls.
-#include <algorithm>
-
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
 
 namespace tavro::win32 {
 
-bool MainWindow::Refused(Ctl control, Prop property) {
-    if (!destroyed_) return false;
-    // A handler may never go on with a window that is gone; the gate sees to that, and a test build hears of any
-    // slip here.
-    if (alarm_) alarm_(control, property);
-    return true;
-}
-
-Value MainWindow::GetProperty(Ctl control, Prop property) {
-    if (Refused(control, property))
-        return property == Prop::Text || property == Prop::FileName ? Value{std::string()} : Value{std::int64_t{0}};
+Value MainWindow::GetWidgetProperty(Ctl control, Prop property) {
     HWND h = ControlHandle(control);
-    const Slot* slot = parts::Index(control) < slots_.size() ? &slots_[parts::Index(control)] : nullptr;
     switch (property) {
         case Prop::Visible:
             if (!h) return std::int64_t{0};
             // The control's own flag: a control of a hidden window still counts as visible.
             return std::int64_t{(GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) ? 1 : 0};
         case Prop::Text:
-            if (control == Ctl::通用对话框1) return fileName_;
             return h ? Narrow(parts::WindowText(h)) : std::string();
-        case Prop::Period:
-            if (const TimerSlot* t = TimerOf(control)) return t->period;
-            return std::int64_t{0};
         case Prop::Position:
             return h ? std::int64_t{GetWindowLongPtrW(h, GWLP_USERDATA)} : std::int64_t{0};
-        case Prop::FileName:
-            return fileName_;
-        case Prop::TextColour:
-            return slot ? slot->textColour : kNoColour;
         case Prop::Ticked:
             return std::int64_t{h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0};
         case Prop::SelectedIndex:
             if (!h) return std::int64_t{-1};
             return std::int64_t{static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0))};
+        default:
+            break;
     }
     return std::int64_t{0};
 }
 
-void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
-    if (Refused(control, property)) return;
+void MainWindow::Repaint(Ctl control, bool text) {
     HWND h = ControlHandle(control);
-    Slot* slot =
+    const Slot* slot =
         control != Ctl::主窗口 && parts::Index(control) < slots_.size() ? &slots_[parts::Index(control)] : nullptr;
     // A see-through label leaves its old text on screen unless what lies beneath is painted again; an opaque one
     // paints itself whole as its text is set.
     const bool label = slot && slot->hwnd && parts::IsLabel(SpecOf(control).kind);
     const bool selfPainting = label && slot->opaque;
     // Nothing is painted that nobody sees: a hidden window is painted whole when it is shown again.
-    const bool seen = hwnd_ && IsWindowVisible(hwnd_);
-    auto repaint = [&] {
-        if (!h || !seen || (selfPainting && property == Prop::Text)) return;
-        if (label && !selfPainting) {
-            RECT r;
-            GetWindowRect(h, &r);
-            MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
-            RedrawWindow(hwnd_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        } else {
-            InvalidateRect(h, nullptr, TRUE);
-        }
-    };
+    if (!h || !hwnd_ || !IsWindowVisible(hwnd_) || (selfPainting && text)) return;
+    if (label && !selfPainting) {
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+        RedrawWindow(hwnd_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    } else {
+        InvalidateRect(h, nullptr, TRUE);
+    }
+}
+
+void MainWindow::ShowTextColour(Ctl control) {
+    Repaint(control, false);
+}
+
+void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& value) {
+    HWND h = ControlHandle(control);
     switch (property) {
         case Prop::Visible: {
             if (!h) return;
@@ -79,40 +64,22 @@ void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
             }
             return;
         }
-        case Prop::Text:
-            if (control == Ctl::通用对话框1) {
-                fileName_ = AsText(value);
-                return;
-            }
+        case Prop::Text: {
             if (!h) return;
-            {
-                std::wstring text = Widen(AsText(value));
-                // The clock rewrites some captions every second with what they already show; spare the repaint.
-                if (control != Ctl::主窗口 && text == parts::WindowText(h)) return;
-                SetWindowTextW(h, text.c_str());
-            }
-            repaint();
-            return;
-        case Prop::Period:
-            if (TimerSlot* t = TimerOf(control)) {
-                t->period = std::max<std::int64_t>(0, AsInteger(value));
-                ArmTimer(control, true);
-            }
-            return;
-        case Prop::Position: {
-            if (!h) return;
-            LONG_PTR position = static_cast<LONG_PTR>(std::clamp<std::int64_t>(AsInteger(value), 0, 100));
-            if (SetWindowLongPtrW(h, GWLP_USERDATA, position) != position && seen) InvalidateRect(h, nullptr, FALSE);
+            std::wstring text = Widen(AsText(value));
+            // The clock rewrites some captions every second with what they already show; spare the repaint.
+            if (control != Ctl::主窗口 && text == parts::WindowText(h)) return;
+            SetWindowTextW(h, text.c_str());
+            Repaint(control, true);
             return;
         }
-        case Prop::FileName:
-            fileName_ = AsText(value);
+        case Prop::Position: {
+            if (!h) return;
+            const auto position = static_cast<LONG_PTR>(AsInteger(value));
+            if (SetWindowLongPtrW(h, GWLP_USERDATA, position) != position && IsWindowVisible(hwnd_))
+                InvalidateRect(h, nullptr, FALSE);
             return;
-        case Prop::TextColour:
-            if (!slot) return;
-            slot->textColour = AsInteger(value);
-            repaint();
-            return;
+        }
         case Prop::Ticked: {
             if (!h) return;
             bool ticked = AsInteger(value) != 0;
@@ -129,6 +96,8 @@ void MainWindow::SetProperty(Ctl control, Prop property, const Value& value) {
         }
         case Prop::SelectedIndex:
             if (h) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(AsInteger(value)), 0);
+            return;
+        default:
             return;
     }
 }

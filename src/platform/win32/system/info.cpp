@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "core/text.h"
 #include "platform/win32/base/wide.h"
 
 namespace tavro::win32::sys {
@@ -16,13 +17,6 @@ namespace tavro::win32::sys {
 namespace {
 std::uint64_t Ticks(const FILETIME& f) {
     return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const std::size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 }  // namespace
 
@@ -49,7 +43,7 @@ std::string ProcessorNameText() {
     if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"ProcessorNameString",
                      RRF_RT_REG_SZ, nullptr, value, &bytes) != ERROR_SUCCESS)
         return {};
-    return TrimBlanks(Narrow(value));
+    return std::string(Trim(Narrow(value)));
 }
 
 std::int64_t PhysicalMemoryMB() {

@@ -5,22 +5,22 @@
 #include <tlhelp32.h>
 // clang-format on
 
+#include "core/text.h"
 #include "platform/win32/base/wide.h"
 
 namespace tavro::win32::sys {
 
 namespace {
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+bool SameNoCase(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }
 
 bool Matches(const std::wstring& exe, const std::wstring& wanted) {
     if (SameNoCase(exe, wanted)) return true;
     // Without an extension the name still means the program: "notepad" for "notepad.exe".
-    if (exe.size() > 4 && SameNoCase(exe.substr(exe.size() - 4), L".exe"))
-        return SameNoCase(exe.substr(0, exe.size() - 4), wanted);
-    return false;
+    const std::wstring_view bare = WithoutExe(exe);
+    return bare.size() != exe.size() && SameNoCase(bare, wanted);
 }
 }  // namespace
 

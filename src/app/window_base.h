@@ -1,0 +1,80 @@
+// What both programs' main windows share, whatever their widgets: the Window port's rules that hold for every
+// control (no control of a destroyed window is read or written; the dialog's file name, the timers' periods and the
+// text colours are kept here), and the program's end once the window has gone. Each platform's window derives from
+// this and keeps only what its widgets hold.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "core/ports.h"
+
+namespace tavro {
+
+// Hears of every read or write of a control after the window was destroyed. The program never does that; a test
+// build sounds an alarm.
+using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
+
+// The window's timers, in the order of their places.
+constexpr Ctl kTimers[] = {Ctl::时钟定时, Ctl::时钟提示, Ctl::时钟当前时间};
+constexpr std::size_t kTimerCount = std::size(kTimers);
+
+// The timer's place in kTimers; kTimerCount for any other control.
+constexpr std::size_t TimerIndex(Ctl timer) {
+    for (std::size_t i = 0; i < kTimerCount; ++i)
+        if (kTimers[i] == timer) return i;
+    return kTimerCount;
+}
+
+class WindowBase : public Window {
+public:
+    Value GetProperty(Ctl control, Prop property) final;
+    void SetProperty(Ctl control, Prop property, const Value& value) final;
+
+    ScheduleState& State() { return state_; }
+    // The program's end has come (see End).
+    bool Ended() const { return ended_; }
+
+protected:
+    explicit WindowBase(DestroyedControlAlarm alarm);
+
+    // What the widgets hold: Visible, Position (0 to 100 when set), Ticked, SelectedIndex, and the Text of every
+    // control but the dialog.
+    virtual Value GetWidgetProperty(Ctl control, Prop property) = 0;
+    virtual void SetWidgetProperty(Ctl control, Prop property, const Value& value) = 0;
+    // The control's text colour has changed: show it.
+    virtual void ShowTextColour(Ctl control) = 0;
+    // The timer's period has been set (0: stopped): the timer starts anew, its first tick about one period away.
+    virtual void PeriodSet(Ctl timer) = 0;
+    // Stops the music that the to-do task started.
+    virtual void StopMusic() = 0;
+
+    // From here on no control exists, and every use of one is refused.
+    void MarkDestroyed() { destroyed_ = true; }
+    // Created once and gone since.
+    bool IsDestroyed() const { return destroyed_; }
+    // The colour the control's text is drawn in; kNoColour for the widget's own.
+    std::int64_t TextColourOf(Ctl control) const;
+    // The timer's period in milliseconds; 0 while it is stopped, and for any other control.
+    std::int64_t PeriodOf(Ctl timer) const;
+    // The program's end, once the window has gone: the schedule's state released and the music stopped, once
+    // however many ways the end is reached. False when it had come before.
+    bool End();
+
+private:
+    bool Refused(Ctl control, Prop property);
+
+    ScheduleState state_;
+    DestroyedControlAlarm alarm_;
+    bool destroyed_ = false;
+    bool ended_ = false;
+    std::string fileName_;
+    std::array<std::int64_t, kControlCount> textColours_{};
+    std::array<std::int64_t, kTimerCount> periods_{};
+};
+
+}  // namespace tavro

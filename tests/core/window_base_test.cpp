@@ -1,0 +1,136 @@
+// The rules every window keeps whatever its widgets: no control of a destroyed window is used, the dialog's file
+// name, the timers' periods and the text colours, and the program's end coming once.
+#include "app/window_base.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/layout.h"
+#include "core/text.h"
+
+namespace tavro {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A window whose widgets only record what reaches them.
+class RecordingWindow final : public WindowBase {
+public:
+    explicit RecordingWindow(DestroyedControlAlarm alarm = {}) : WindowBase(std::move(alarm)) {}
+
+    using WindowBase::End;
+    using WindowBase::MarkDestroyed;
+    using WindowBase::TextColourOf;
+
+    std::vector<std::string> calls;
+
+private:
+    Value GetWidgetProperty(Ctl control, Prop property) override {
+        calls.push_back("get " + Name(control, property));
+        return std::string("widget");
+    }
+    void SetWidgetProperty(Ctl control, Prop property, const Value& value) override {
+        calls.push_back("set " + Name(control, property) + "=" + AsText(value));
+    }
+    void ShowTextColour(Ctl control) override { calls.push_back(std::string("colour ") + ControlName(control)); }
+    void PeriodSet(Ctl timer) override { calls.push_back("period " + ToText(GetPeriod(timer))); }
+    void StopMusic() override { calls.push_back("stop music"); }
+
+    static std::string Name(Ctl control, Prop property) {
+        return std::string(ControlName(control)) + "." + PropName(property);
+    }
+};
+
+TEST(WindowBaseTest, NothingOfADestroyedWindowIsUsedAndTheAlarmHearsOfEveryTry) {
+    std::vector<std::pair<Ctl, Prop>> heard;
+    RecordingWindow w([&](Ctl c, Prop p) { heard.emplace_back(c, p); });
+    w.SetText(Ctl::编辑框年, "2026");
+    ASSERT_EQ(w.calls.size(), 1u) << "a live window's widgets are reached";
+    w.calls.clear();
+
+    w.MarkDestroyed();
+    EXPECT_EQ(w.GetText(Ctl::编辑框年), "");
+    EXPECT_EQ(AsText(w.GetProperty(Ctl::通用对话框1, Prop::FileName)), "");
+    EXPECT_EQ(w.GetProperty(Ctl::单选框关机, Prop::Ticked), Value{std::int64_t{0}});
+    EXPECT_EQ(w.GetPeriod(Ctl::时钟定时), 0);
+    w.SetText(Ctl::编辑框年, "2027");
+    w.SetPeriod(Ctl::时钟定时, 1000);
+    w.SetProperty(Ctl::标签1, Prop::TextColour, std::int64_t{255});
+    w.SetProperty(Ctl::通用对话框1, Prop::FileName, std::string("a.mp3"));
+    EXPECT_THAT(w.calls, IsEmpty()) << "neither widgets, timers nor colours are touched";
+    EXPECT_EQ(heard.size(), 8u);
+    EXPECT_EQ(heard.back(), std::make_pair(Ctl::通用对话框1, Prop::FileName));
+
+    RecordingWindow silent;  // the program's own build: no alarm, the use is refused all the same
+    silent.MarkDestroyed();
+    silent.SetText(Ctl::编辑框年, "2027");
+    EXPECT_EQ(silent.GetText(Ctl::编辑框年), "");
+    EXPECT_THAT(silent.calls, IsEmpty());
+}
+
+TEST(WindowBaseTest, TheDialogsFileNameIsItsTextAndStaysOffTheWidgets) {
+    RecordingWindow w;
+    w.SetProperty(Ctl::通用对话框1, Prop::FileName, std::string("C:\\a.mp3"));
+    EXPECT_EQ(w.GetText(Ctl::通用对话框1), "C:\\a.mp3");
+    w.SetText(Ctl::通用对话框1, "D:\\b.exe");
+    EXPECT_EQ(AsText(w.GetProperty(Ctl::通用对话框1, Prop::FileName)), "D:\\b.exe");
+    EXPECT_THAT(w.calls, IsEmpty());
+
+    EXPECT_EQ(w.GetText(Ctl::编辑框1), "widget");
+    w.SetTicked(Ctl::选择框4, true);
+    EXPECT_THAT(w.calls, ElementsAre("get 编辑框1.Text", "set 选择框4.Ticked=1"));
+}
+
+TEST(WindowBaseTest, PeriodsBelongToTheThreeTimersAndNeverGoBelowZero) {
+    RecordingWindow w;
+    EXPECT_EQ(w.GetPeriod(Ctl::时钟当前时间), 0) << "stopped until set";
+    w.SetPeriod(Ctl::时钟当前时间, 1000);
+    w.SetPeriod(Ctl::时钟提示, -5);
+    w.SetPeriod(Ctl::编辑框年, 1000);  // no timer: nothing
+    EXPECT_EQ(w.GetPeriod(Ctl::时钟当前时间), 1000);
+    EXPECT_EQ(w.GetPeriod(Ctl::时钟提示), 0);
+    EXPECT_EQ(w.GetPeriod(Ctl::时钟定时), 0);
+    EXPECT_EQ(w.GetPeriod(Ctl::编辑框年), 0);
+    EXPECT_THAT(w.calls, ElementsAre("period 1000", "period 0")) << "each set starts its timer anew";
+}
+
+TEST(WindowBaseTest, APositionReachesTheWidgetAsAPercentage) {
+    RecordingWindow w;
+    for (std::int64_t position : {std::int64_t{-5}, std::int64_t{40}, std::int64_t{250}})
+        w.SetProperty(Ctl::渐变进度条1, Prop::Position, position);
+    EXPECT_THAT(w.calls, ElementsAre("set 渐变进度条1.Position=0", "set 渐变进度条1.Position=40",
+                                     "set 渐变进度条1.Position=100"));
+}
+
+TEST(WindowBaseTest, TextColoursStartFromTheLayoutAndTheWindowItselfHasNone) {
+    RecordingWindow w;
+    for (const ControlSpec& spec : Layout())
+        EXPECT_EQ(AsInteger(w.GetProperty(spec.name, Prop::TextColour)), spec.textColour);
+    EXPECT_EQ(w.TextColourOf(Ctl::Count), kNoColour);
+
+    w.SetProperty(Ctl::标签1, Prop::TextColour, kRed);
+    w.SetProperty(Ctl::主窗口, Prop::TextColour, kRed);
+    EXPECT_EQ(w.TextColourOf(Ctl::标签1), kRed);
+    EXPECT_EQ(w.TextColourOf(Ctl::主窗口), kNoColour);
+    EXPECT_THAT(w.calls, ElementsAre("colour 标签1"));
+}
+
+TEST(WindowBaseTest, TheEndReleasesTheStateAndStopsTheMusicOnce) {
+    RecordingWindow w;
+    w.State().targetDigits = "202612130905";
+    w.State().pingHost = "www.baidu.com";
+    EXPECT_FALSE(w.Ended());
+    EXPECT_TRUE(w.End());
+    EXPECT_FALSE(w.End()) << "the session's end and the loop's end both reach it";
+    EXPECT_TRUE(w.Ended());
+    EXPECT_EQ(w.State().targetDigits, "");
+    EXPECT_EQ(w.State().pingHost, "");
+    EXPECT_THAT(w.calls, ElementsAre("stop music"));
+}
+
+}  // namespace
+}  // namespace tavro
