@@ -11,8 +11,8 @@ namespace tavro::qt {
 
 MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
     : system_(system),
-      runtime_(std::move(actions)),
-      gate_(*this, runtime_, system, state_, *this),
+      acting_(runtime_, std::move(actions)),
+      gate_(*this, acting_, system, state_, *this),
       alarm_(std::move(alarm)) {
     runtime_.Attach(*this, *this);
     for (const ControlSpec& spec : Layout()) slots_[static_cast<std::size_t>(spec.name)].textColour = spec.textColour;
@@ -70,10 +70,6 @@ void MainWindow::Destroy() {
 
 QWidget* MainWindow::Owner() {
     return destroyed_ ? nullptr : this;
-}
-
-std::uintptr_t MainWindow::NativeHandle() {
-    return destroyed_ ? 0 : static_cast<std::uintptr_t>(winId());
 }
 
 bool MainWindow::TrayIconShown() {

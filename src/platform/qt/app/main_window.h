@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forwarding.h"
 #include "app/gate.h"
 #include "core/layout.h"
 #include "core/ports.h"
@@ -83,7 +84,6 @@ private:
     bool WaitOn(QDialog& dialog) override;
     void ShowMenu(Ctl menu) override;
     void Destroy() override;
-    std::uintptr_t NativeHandle() override;
     bool TrayIconShown() override;
     void Minimise() override;
 
@@ -109,6 +109,7 @@ private:
 
     System& system_;
     QtRuntime runtime_;
+    ActingRuntime acting_;  // what the handlers see of it
     ScheduleState state_;
     EventGate gate_;
     DestroyedControlAlarm alarm_;

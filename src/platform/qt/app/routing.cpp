@@ -6,9 +6,11 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
+#include <optional>
 
 #include "app/routes.h"
 #include "platform/qt/app/main_window.h"
+#include "platform/qt/system/nested.h"
 #include "scheduler/scheduler.h"
 #include "settings/settings.h"
 
@@ -58,10 +60,14 @@ void MainWindow::Route() {
     if (auto* combo = qobject_cast<QComboBox*>(Control(Ctl::组合框1)))
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                          [this] { gate_.Input(&UpdateTaskPrompt); });
-    // One event per physical action on the icon: a click, or the request for its menu.
-    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context) gate_.TrayActivated();
-    });
+    // One event per physical action on the icon: a click, or the request for its menu. Taken from the event loop:
+    // the menu it opens is a wait, and the tray that reported the click is answered first.
+    QObject::connect(
+        tray_.get(), &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context) gate_.TrayActivated();
+        },
+        Qt::QueuedConnection);
     // The label 高级(A) reacts to the mouse button going down on it; and the application's quit request is the
     // session's end.
     Control(Ctl::标签24)->installEventFilter(this);
@@ -101,19 +107,38 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The menu is a wait, as on Windows: the handler that opened it returns once it has closed, and meanwhile a click
+// on the tray icon brings it forward instead of opening another.
 void MainWindow::ShowMenu(Ctl menu) {
     if (destroyed_) return;
     if (menu_) menu_->close();
     menu_ = new QMenu();
     menu_->setAttribute(Qt::WA_DeleteOnClose);
+    NestedWait open;
+    bool hidden = false;
+    std::optional<Ctl> chosen;
     for (const ControlSpec& spec : Layout()) {
         if (spec.kind != Kind::MenuItem || spec.parent != menu) continue;
         QAction* action = menu_->addAction(QString::fromUtf8(spec.caption));
-        const Ctl item = spec.name;
-        // The choice comes back through the gate from the event loop, after the handler that opened the menu.
-        QObject::connect(action, &QAction::triggered, this, [this, item] { Choose(item); });
+        QObject::connect(action, &QAction::triggered, open.Context(), [this, &chosen, item = spec.name] {
+            chosen = item;
+            if (menu_) menu_->close();
+        });
     }
+    QObject::connect(menu_, &QMenu::aboutToHide, open.Context(), [&] {
+        hidden = true;
+        open.Wake();
+    });
+    QObject::connect(menu_, &QObject::destroyed, open.Context(), [&open] { open.Wake(); });
+    waits_.emplace_back(menu_.data());
     menu_->popup(QCursor::pos());
+    const bool closed = open.Until([&] { return hidden || !menu_; });
+    waits_.pop_back();
+    if (!closed || !chosen) return;
+    // The choice comes back through the gate from the event loop, after the handler that opened the menu, as the
+    // Windows menu's WM_COMMAND does.
+    QMetaObject::invokeMethod(
+        this, [this, item = *chosen] { Choose(item); }, Qt::QueuedConnection);
 }
 
 }  // namespace tavro::qt

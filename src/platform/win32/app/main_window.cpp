@@ -27,10 +27,11 @@ std::wstring WindowText(HWND h) {
 
 }  // namespace parts
 
-MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
+MainWindow::MainWindow(System& system, RuntimeActions actions, RuntimeHooks hooks, DestroyedControlAlarm alarm)
     : system_(system),
-      runtime_(std::move(actions)),
-      gate_(*this, runtime_, system, state_, *this),
+      runtime_(std::move(hooks)),
+      acting_(runtime_, std::move(actions)),
+      gate_(*this, acting_, system, state_, *this),
       alarm_(std::move(alarm)) {
     runtime_.Attach(*this, [this] { return hwnd_; });
     for (const ControlSpec& spec : Layout()) {

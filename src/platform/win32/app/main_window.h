@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "app/forwarding.h"
 #include "app/gate.h"
 #include "core/layout.h"
 #include "core/ports.h"
@@ -32,7 +33,7 @@ using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
 
 class MainWindow final : public Window, private GateHost {
 public:
-    MainWindow(System& system, RuntimeActions actions = {}, DestroyedControlAlarm alarm = {});
+    MainWindow(System& system, RuntimeActions actions = {}, RuntimeHooks hooks = {}, DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -117,6 +118,7 @@ private:
 
     System& system_;
     Win32Runtime runtime_;
+    ActingRuntime acting_;  // what the handlers see of it
     ScheduleState state_;
     EventGate gate_;
     DestroyedControlAlarm alarm_;
