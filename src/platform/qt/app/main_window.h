@@ -3,7 +3,8 @@
 //
 // Its jobs, one file each: main_window.cpp (life from creation to the end, the waits), build.cpp (the controls from
 // the layout table), widgets.cpp (what it paints itself), timers.cpp (the three timers), window_port.cpp
-// (properties), routing.cpp (events to the gate). The runtime is system/runtime.cpp, the services system/.
+// (properties), routing.cpp (events to the gate), tray_menu.cpp and file_dialog.cpp. The runtime is
+// system/runtime.cpp, the services system/.
 #pragma once
 
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,8 @@ private:
     // WindowHost
     QWidget* Owner() override;
     bool WaitOn(QDialog& dialog) override;
-    void ShowMenu(Ctl menu) override;
+    std::optional<std::string> ChooseFile() override;  // file_dialog.cpp
+    void ShowMenu(Ctl menu) override;                  // tray_menu.cpp
     void Destroy() override;
     bool TrayIconShown() override;
     void Minimise() override;

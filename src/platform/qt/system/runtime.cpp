@@ -5,14 +5,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <chrono>
 
 #include "app/waits.h"
 #include "core/files.h"
-#include "core/layout.h"
 #include "core/texts.h"
 #include "settings/ini.h"
 
@@ -21,19 +18,6 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// "name|pattern|name|pattern|" as the dialog's filters. Programs on Linux carry no ".exe", so that entry lists
-// every file; the user picks the program by name.
-QStringList DialogFilters(const char* filter) {
-    const QStringList parts = QString::fromUtf8(filter).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        if (pattern.compare("*.exe", Qt::CaseInsensitive) == 0) pattern = "*";
-        filters << parts[i] + " (" + pattern + ")";
-    }
-    return filters;
 }
 
 }  // namespace
@@ -124,21 +108,9 @@ bool QtRuntime::DeleteFile(const std::string& path) {
 }
 
 bool QtRuntime::ShowOpenDialog(Ctl dialog) {
-    if (!host_) return false;
-    const UnitSpec& units = Units();
-    QFileDialog box(host_->Owner());
-    // Qt's own dialog: the same on every desktop, and one the window's wait can own.
-    box.setOption(QFileDialog::DontUseNativeDialog);
-    box.setFileMode(QFileDialog::ExistingFile);
-    box.setAcceptMode(QFileDialog::AcceptOpen);
-    box.setNameFilters(DialogFilters(units.dialogFilter));
-    // Without drive D: the dialog opens in the home folder.
-    const QString initial = QString::fromUtf8(units.dialogInitialDir);
-    box.setDirectory(QFileInfo(initial).isDir() ? initial : QDir::homePath());
-    if (!host_->WaitOn(box) || box.result() != QDialog::Accepted) return false;
-    const QStringList chosen = box.selectedFiles();
-    if (chosen.isEmpty() || !window_) return false;
-    window_->SetProperty(dialog, Prop::FileName, chosen.front().toStdString());
+    const std::optional<std::string> chosen = host_ ? host_->ChooseFile() : std::nullopt;
+    if (!chosen || !window_) return false;
+    window_->SetProperty(dialog, Prop::FileName, *chosen);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/ports.h"
@@ -23,7 +24,10 @@ public:
     // Shows `dialog` and waits until it is done, the window taking no input meanwhile, as under a modal box. False
     // when the window went first.
     virtual bool WaitOn(QDialog& dialog) = 0;
-    // Pops up the menu's items at the mouse pointer; a choice runs its handler later, from the event loop.
+    // The open-file dialog, owned by the window: the chosen file, or nothing.
+    virtual std::optional<std::string> ChooseFile() = 0;
+    // Pops up the menu's items at the mouse pointer and waits until it closes; a choice runs its handler later,
+    // from the event loop.
     virtual void ShowMenu(Ctl menu) = 0;
     virtual void Destroy() = 0;
     // Whether the window's tray icon is on screen now: the desktop has a tray, which may have come up only after

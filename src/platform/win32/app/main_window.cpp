@@ -33,7 +33,7 @@ MainWindow::MainWindow(System& system, RuntimeActions actions, RuntimeHooks hook
       acting_(runtime_, std::move(actions)),
       gate_(*this, acting_, system, state_, *this),
       alarm_(std::move(alarm)) {
-    runtime_.Attach(*this, [this] { return hwnd_; });
+    runtime_.Attach(*this, *this);
     for (const ControlSpec& spec : Layout()) {
         Slot& slot = slots_[Index(spec.name)];
         slot.textColour = spec.textColour;

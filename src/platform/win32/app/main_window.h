@@ -3,7 +3,8 @@
 //
 // Its jobs, one file each: main_window.cpp (life from creation to the end), build.cpp (the controls from the
 // layout table), paint.cpp (what it paints itself), timers.cpp (the three timers), window_port.cpp (properties),
-// routing.cpp (messages to the gate). The tray icon is system/tray.cpp, the runtime system/runtime.cpp.
+// routing.cpp (messages to the gate), tray_menu.cpp and file_dialog.cpp. The tray icon is system/tray.cpp, the
+// runtime system/runtime.cpp.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/forwarding.h"
@@ -31,7 +33,7 @@ Ctl TimerOfSystemId(UINT_PTR id);
 // build sounds an alarm.
 using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
 
-class MainWindow final : public Window, private GateHost {
+class MainWindow final : public Window, private GateHost, private WindowHost {
 public:
     MainWindow(System& system, RuntimeActions actions = {}, RuntimeHooks hooks = {}, DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
@@ -44,7 +46,7 @@ public:
     // The event loop: returns once the main window has been destroyed, after the state has been released.
     int Run();
 
-    HWND Handle() const { return hwnd_; }
+    HWND Handle() const override { return hwnd_; }
     HWND ControlHandle(Ctl c) const;
     ScheduleState& State() { return state_; }
     Win32Runtime& RuntimePort() { return runtime_; }
@@ -74,6 +76,10 @@ private:
     // GateHost
     void BringWaitToFront() override;
     void HoldInput(bool hold) override;
+
+    // WindowHost: file_dialog.cpp, tray_menu.cpp
+    std::optional<std::string> ChooseFile() override;
+    void ShowMenu(Ctl menu) override;
 
     // build.cpp
     bool RegisterClasses();

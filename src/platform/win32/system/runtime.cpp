@@ -1,20 +1,12 @@
 #include "platform/win32/system/runtime.h"
 
-#include <commdlg.h>
-#undef DeleteFile
-
-#include <vector>
-
 #include "app/waits.h"
 #include "core/datetime.h"
 #include "core/files.h"
-#include "core/layout.h"
 #include "core/texts.h"
 #include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
-#include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/control_ids.h"
 #include "platform/win32/system/pump.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
@@ -69,9 +61,9 @@ std::string FindProgramDirectory() {
 
 Win32Runtime::Win32Runtime(RuntimeHooks hooks) : hooks_(std::move(hooks)) {}
 
-void Win32Runtime::Attach(Window& window, std::function<HWND()> mainWindow) {
+void Win32Runtime::Attach(Window& window, WindowHost& host) {
     window_ = &window;
-    mainWindow_ = std::move(mainWindow);
+    host_ = &host;
 }
 
 std::string Win32Runtime::SettingsFilePath() {
@@ -194,54 +186,14 @@ bool Win32Runtime::PlayMusic(int count, const std::string& file) {
 }
 
 bool Win32Runtime::ShowOpenDialog(Ctl dialog) {
-    const UnitSpec& units = Units();
-    // "name|pattern|name|pattern|" becomes the NUL-separated list the dialog takes, ending in two NULs.
-    std::wstring filter = Widen(units.dialogFilter);
-    for (wchar_t& ch : filter)
-        if (ch == L'|') ch = L'\0';
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring dir = Widen(units.dialogInitialDir);
-    const DWORD attributes = GetFileAttributesW(dir.c_str());
-    const bool dirExists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-
-    std::vector<wchar_t> buffer(32768, L'\0');
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = MainWindow();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    // Without drive D: the dialog opens where it last was, or in the documents folder.
-    ofn.lpstrInitialDir = dirExists ? dir.c_str() : nullptr;
-    ofn.Flags =
-        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-    using GetOpenFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
-    static const auto getOpenFileName = SystemFunction<GetOpenFileNameFn>(L"comdlg32.dll", "GetOpenFileNameW");
-    if (!getOpenFileName || !RunNestedLoop([&] { return getOpenFileName(&ofn); })) return false;
-    if (window_) window_->SetProperty(dialog, Prop::FileName, Narrow(buffer.data()));
+    const std::optional<std::string> chosen = host_ ? host_->ChooseFile() : std::nullopt;
+    if (!chosen) return false;
+    if (window_) window_->SetProperty(dialog, Prop::FileName, *chosen);
     return true;
 }
 
 void Win32Runtime::PopupMenu(Ctl, Ctl menu) {
-    HWND window = MainWindow();
-    if (!window) return;
-    const OwnedMenu popup(CreatePopupMenu());
-    if (!popup) return;
-    for (const ControlSpec& spec : Layout()) {
-        if (spec.kind == Kind::MenuItem && spec.parent == menu)
-            AppendMenuW(popup.get(), MF_STRING, static_cast<UINT_PTR>(ControlId(spec.name)),
-                        Widen(spec.caption).c_str());
-    }
-    POINT pt;
-    GetCursorPos(&pt);
-    // Without this the menu would not close when the user clicks elsewhere.
-    SetForegroundWindow(window);
-    const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-    // The choice comes back as WM_COMMAND, so its handler runs from the event loop, after this one has returned.
-    RunNestedLoop([&] { return TrackPopupMenuEx(popup.get(), align | TPM_RIGHTBUTTON, pt.x, pt.y, window, nullptr); });
-    PostMessageW(window, WM_NULL, 0, 0);
+    if (host_) host_->ShowMenu(menu);
 }
 
 void Win32Runtime::DestroyMainWindow(Ctl) {

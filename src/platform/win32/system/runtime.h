@@ -29,12 +29,24 @@ struct RuntimeHooks {
     std::function<bool(HWND, HICON, const std::string&)> addTrayIcon;
 };
 
+// What the runtime asks of the window it serves.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // The window that owns boxes, the dialog and the menu; nullptr before it is made and once it has gone.
+    virtual HWND Handle() const = 0;
+    // The open-file dialog, owned by the window: the chosen file, or nothing.
+    virtual std::optional<std::string> ChooseFile() = 0;
+    // The menu's items at the mouse pointer; a choice comes back as the window's WM_COMMAND, after this returns.
+    virtual void ShowMenu(Ctl menu) = 0;
+};
+
 class Win32Runtime final : public Runtime {
 public:
     explicit Win32Runtime(RuntimeHooks hooks = {});
 
     // The window that owns message boxes, the dialog and the menu, and whose 通用对话框1 gets the chosen file.
-    void Attach(Window& window, std::function<HWND()> mainWindow);
+    void Attach(Window& window, WindowHost& host);
     // Adds the tray icon to the attached window, or adds it again for a new taskbar: the taskbar's answer is what
     // TrayIconShown tells from then on.
     void AddTrayIcon(HICON icon, const std::string& tip);
@@ -68,12 +80,12 @@ public:
     void MinimiseMainWindow(Ctl window) override;
 
 private:
-    HWND MainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
+    HWND MainWindow() const { return host_ ? host_->Handle() : nullptr; }
     bool SetClockThroughHelper(const DateTime& t);
 
     RuntimeHooks hooks_;
     Window* window_ = nullptr;
-    std::function<HWND()> mainWindow_;
+    WindowHost* host_ = nullptr;
     // The program does not move while it runs: its folder is looked up once.
     std::string programDirectory_;
     bool programDirectoryKnown_ = false;
