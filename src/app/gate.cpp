@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/forwarding.h"
 #include "app/lifecycle.h"
 
 namespace tavro {
@@ -51,133 +52,63 @@ private:
     EventGate& gate_;
 };
 
-// The runtime as handlers see it: every operation that waits in a nested message loop checks, once it returns,
-// that the window is still there to go on with. Setting the clock may wait at a password or consent prompt for as
-// long as the user takes, and holds the window's input back meanwhile, as the page fetch does.
-class EventGate::GatedRuntime final : public Runtime {
+// Every call the handlers make through the gated ports is watched: a call during which a nested loop returned
+// (the platform reports each one) and the window went goes no further, and its handler with it.
+class EventGate::Watched {
 public:
-    GatedRuntime(EventGate& gate, Runtime& real) : gate_(gate), real_(real) {}
+    explicit Watched(EventGate& gate) : gate_(gate) {}
 
-    std::string ProgramDirectory() override { return real_.ProgramDirectory(); }
-    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
-                                           const std::vector<std::string>& keys) override {
-        return real_.ReadIniValues(file, section, keys);
+protected:
+    std::uint64_t Started() const { return gate_.waitsReturned_; }
+    void Ended(std::uint64_t started) const {
+        if (gate_.gone_ && gate_.waitsReturned_ != started) throw HandlerAbandoned{};
     }
-    bool WriteIniValues(const std::string& file, const std::string& section,
-                        const std::vector<IniEntry>& entries) override {
-        return real_.WriteIniValues(file, section, entries);
+    // Runs `call` with the window's input held back: for what waits on something that holds none back by itself.
+    template <typename Call>
+    auto Held(Call&& call) {
+        InputHold hold(gate_);
+        return call();
     }
-    void RemoveInterruptedWrites(const std::string& file) override { real_.RemoveInterruptedWrites(file); }
-    bool FileExists(const std::string& path) override { return real_.FileExists(path); }
-    DateTime Now() override { return real_.Now(); }
-    std::int64_t MonotonicMs() override { return real_.MonotonicMs(); }
+
+    EventGate& gate_;
+};
+
+// The runtime as handlers see it. Setting the clock may wait at a password or consent prompt for as long as the
+// user takes, and a program may be waited for: both hold the window's input back meanwhile, as the page fetch does.
+class EventGate::GatedRuntime final : public ForwardingRuntime, private Watched {
+public:
+    GatedRuntime(EventGate& gate, Runtime& real) : ForwardingRuntime(real), Watched(gate) {}
+
     bool SetSystemClock(const DateTime& t) override {
-        bool set = false;
-        {
-            InputHold hold(gate_);
-            set = real_.SetSystemClock(t);
-        }
-        gate_.AfterWait();
-        return set;
-    }
-    void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-        real_.ShowMessage(text, style, title);
-        gate_.AfterWait();
-    }
-    void ProcessPendingEvents() override {
-        real_.ProcessPendingEvents();
-        gate_.AfterWait();
-    }
-    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override {
-        return real_.WriteRegistryValue(root, path, text);
-    }
-    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override {
-        return real_.DeleteRegistryValue(root, path);
+        return Held([&] { return ForwardingRuntime::SetSystemClock(t); });
     }
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override {
-        bool ran = false;
-        {
-            // Only a program waited for holds the window up.
-            std::optional<InputHold> hold;
-            if (wait) hold.emplace(gate_);
-            ran = real_.RunProgram(commandLine, wait, showMode);
-        }
-        gate_.AfterWait();
-        return ran;
-    }
-    bool DeleteFile(const std::string& path) override { return real_.DeleteFile(path); }
-    bool PlayMusic(int count, const std::string& file) override {
-        const bool playing = real_.PlayMusic(count, file);
-        gate_.AfterWait();
-        return playing;
-    }
-    bool ShowOpenDialog(Ctl dialog) override {
-        const bool chosen = real_.ShowOpenDialog(dialog);
-        gate_.AfterWait();
-        return chosen;
-    }
-    void PopupMenu(Ctl window, Ctl menu) override {
-        real_.PopupMenu(window, menu);
-        gate_.AfterWait();
+        // Only a program waited for holds the window up.
+        if (!wait) return ForwardingRuntime::RunProgram(commandLine, wait, showMode);
+        return Held([&] { return ForwardingRuntime::RunProgram(commandLine, wait, showMode); });
     }
     void DestroyMainWindow(Ctl window) override {
         gate_.gone_ = true;
-        real_.DestroyMainWindow(window);
+        ForwardingRuntime::DestroyMainWindow(window);
     }
-    std::uintptr_t MainWindowHandle(Ctl window) override { return real_.MainWindowHandle(window); }
-    bool TrayIconShown() override { return real_.TrayIconShown(); }
-    void MinimiseMainWindow(Ctl window) override { real_.MinimiseMainWindow(window); }
 
 private:
-    EventGate& gate_;
-    Runtime& real_;
+    std::uint64_t CallStarts() override { return Started(); }
+    void CallEnded(std::uint64_t started) override { Ended(started); }
 };
 
-// The system as handlers see it: the page fetch holds the window's input back while it waits, and it and the power
-// and display actions, which wait on the system's services, check afterwards that the window is still there.
-class EventGate::GatedSystem final : public System {
+// The system as handlers see it: the page fetch holds the window's input back while it waits.
+class EventGate::GatedSystem final : public ForwardingSystem, private Watched {
 public:
-    GatedSystem(EventGate& gate, System& real) : gate_(gate), real_(real) {}
+    GatedSystem(EventGate& gate, System& real) : ForwardingSystem(real), Watched(gate) {}
 
-    bool ShutdownSystem(ShutdownMode mode, bool force) override {
-        const bool done = real_.ShutdownSystem(mode, force);
-        gate_.AfterWait();
-        return done;
-    }
-    bool DisplayOff(Ctl window) override {
-        const bool off = real_.DisplayOff(window);
-        gate_.AfterWait();
-        return off;
-    }
-    bool MonitorOff(std::uintptr_t nativeWindow) override {
-        const bool off = real_.MonitorOff(nativeWindow);
-        gate_.AfterWait();
-        return off;
-    }
-    bool KillProcessByName(const std::string& name) override { return real_.KillProcessByName(name); }
     std::optional<HttpResponse> HttpGet(const std::string& url) override {
-        std::optional<HttpResponse> page;
-        {
-            InputHold hold(gate_);
-            page = real_.HttpGet(url);
-        }
-        gate_.AfterWait();
-        return page;
-    }
-    std::int64_t Ping(const std::string& host, int timeoutMs) override { return real_.Ping(host, timeoutMs); }
-    std::int64_t CpuUsage() override { return real_.CpuUsage(); }
-    std::string ComputerName() override { return real_.ComputerName(); }
-    std::string ProcessorName(int which) override { return real_.ProcessorName(which); }
-    std::int64_t MemorySizeMB(int which) override { return real_.MemorySizeMB(which); }
-    std::string LocalIpAddress() override { return real_.LocalIpAddress(); }
-    bool ShowTrayBalloon(Ctl trayIcon, const std::string& title, const std::string& text, int icon,
-                         int timeoutSeconds) override {
-        return real_.ShowTrayBalloon(trayIcon, title, text, icon, timeoutSeconds);
+        return Held([&] { return ForwardingSystem::HttpGet(url); });
     }
 
 private:
-    EventGate& gate_;
-    System& real_;
+    std::uint64_t CallStarts() override { return Started(); }
+    void CallEnded(std::uint64_t started) override { Ended(started); }
 };
 
 EventGate::EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host)
@@ -186,9 +117,16 @@ EventGate::EventGate(Window& window, Runtime& runtime, System& system, ScheduleS
       state_(state),
       host_(host),
       gatedRuntime_(std::make_unique<GatedRuntime>(*this, runtime)),
-      gatedSystem_(std::make_unique<GatedSystem>(*this, system)) {}
+      gatedSystem_(std::make_unique<GatedSystem>(*this, system)),
+      watcherBefore_(WatchWaits(this)) {}
 
-EventGate::~EventGate() = default;
+EventGate::~EventGate() {
+    WatchWaits(watcherBefore_);
+}
+
+void EventGate::WaitReturned() {
+    ++waitsReturned_;
+}
 
 void EventGate::Run(Handler handler) {
     Context ctx{window_, *gatedRuntime_, *gatedSystem_, state_};
@@ -202,10 +140,6 @@ void EventGate::Run(Handler handler) {
     } catch (const HandlerAbandoned&) {
         // The window went while the handler waited; what the handler had done so far stands.
     }
-}
-
-void EventGate::AfterWait() {
-    if (gone_) throw HandlerAbandoned{};
 }
 
 void EventGate::CarryOutHeldEnds() {

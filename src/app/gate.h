@@ -11,14 +11,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
+#include "app/waits.h"
 #include "core/ports.h"
 
 namespace tavro {
-
-// Thrown out of a wait whose window went away while it waited; the gate catches it.
-struct HandlerAbandoned {};
 
 // What the gate asks of the front end beyond the three ports.
 class GateHost {
@@ -32,12 +31,12 @@ public:
     virtual void HoldInput(bool hold) = 0;
 };
 
-class EventGate {
+class EventGate final : private WaitWatcher {
 public:
     using Handler = void (*)(Context&);
 
     EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host);
-    ~EventGate();
+    ~EventGate() override;
     EventGate(const EventGate&) = delete;
     EventGate& operator=(const EventGate&) = delete;
 
@@ -61,6 +60,7 @@ public:
     bool WindowGone() const { return gone_; }
 
 private:
+    class Watched;
     class GatedRuntime;
     class GatedSystem;
     class InputHold;
@@ -69,7 +69,7 @@ private:
     // Runs `handler` now when no other handler runs, else sets `held` for CarryOutHeldEnds.
     void RunOrHold(Handler handler, bool& held);
     void CarryOutHeldEnds();
-    void AfterWait();
+    void WaitReturned() override;
 
     Window& window_;
     Runtime& runtime_;
@@ -77,6 +77,8 @@ private:
     GateHost& host_;
     std::unique_ptr<GatedRuntime> gatedRuntime_;
     std::unique_ptr<GatedSystem> gatedSystem_;
+    WaitWatcher* watcherBefore_ = nullptr;
+    std::uint64_t waitsReturned_ = 0;  // nested loops of this thread that have returned
 
     int depth_ = 0;
     bool gone_ = false;

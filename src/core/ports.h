@@ -42,7 +42,6 @@ public:
 };
 
 // The numbers keep the values the runtime has always used for them.
-enum class RegistryRoot : int { CurrentUser = 3, LocalMachine = 4 };
 enum class MessageStyle : int { Information = 64 };  // information icon, OK button
 enum class ShutdownMode : int { PowerOff = 1, Restart = 2, LogOff = 3, Standby = 4 };
 
@@ -55,7 +54,8 @@ struct IniEntry {
 class Runtime {
 public:
     virtual ~Runtime() = default;
-    virtual std::string ProgramDirectory() = 0;  // no trailing backslash
+    // Where the settings file is; the platform decides. Empty when there is nowhere it could be kept.
+    virtual std::string SettingsFilePath() = 0;
     // One reading of the file for all the keys: their values in the same order, empty where a key or the file is
     // missing.
     virtual std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
@@ -75,9 +75,8 @@ public:
     virtual void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) = 0;
     // Paints what is waiting to be painted and lets due timers tick; takes no input.
     virtual void ProcessPendingEvents() = 0;
-    // The path's last component names the value.
-    virtual bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) = 0;
-    virtual bool DeleteRegistryValue(RegistryRoot root, const std::string& path) = 0;
+    // Starts this program with the user's session from now on, or no longer. False when it could not be arranged.
+    virtual bool SetStartWithSession(bool on) = 0;
     virtual bool RunProgram(const std::string& commandLine, bool wait, int showMode) = 0;
     virtual bool DeleteFile(const std::string& path) = 0;
     virtual bool PlayMusic(int count, const std::string& file) = 0;
@@ -85,7 +84,6 @@ public:
     virtual bool ShowOpenDialog(Ctl dialog) = 0;
     virtual void PopupMenu(Ctl window, Ctl menu) = 0;
     virtual void DestroyMainWindow(Ctl window) = 0;
-    virtual std::uintptr_t MainWindowHandle(Ctl window) = 0;
     // Whether the tray icon is on screen now, for the user to bring a hidden window back through it: not on a
     // desktop without a tray, nor while the taskbar has refused the icon.
     virtual bool TrayIconShown() = 0;
@@ -115,8 +113,9 @@ class System {
 public:
     virtual ~System() = default;
     virtual bool ShutdownSystem(ShutdownMode mode, bool force) = 0;
-    virtual bool DisplayOff(Ctl window) = 0;
-    virtual bool MonitorOff(std::uintptr_t nativeWindow) = 0;
+    // Both turn the display off; the platform finds the program's window where it needs one.
+    virtual bool DisplayOff() = 0;
+    virtual bool MonitorOff() = 0;
     virtual bool KillProcessByName(const std::string& name) = 0;
     // Nothing when the page cannot be fetched.
     virtual std::optional<HttpResponse> HttpGet(const std::string& url) = 0;
@@ -124,8 +123,8 @@ public:
     virtual std::int64_t Ping(const std::string& host, int timeoutMs) = 0;
     virtual std::int64_t CpuUsage() = 0;  // 0..100
     virtual std::string ComputerName() = 0;
-    virtual std::string ProcessorName(int which) = 0;
-    virtual std::int64_t MemorySizeMB(int which) = 0;
+    virtual std::string ProcessorName() = 0;
+    virtual std::int64_t MemorySizeMB() = 0;  // the physical memory
     virtual std::string LocalIpAddress() = 0;
     virtual bool ShowTrayBalloon(Ctl trayIcon, const std::string& title, const std::string& text, int icon,
                                  int timeoutSeconds) = 0;

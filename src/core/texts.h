@@ -30,10 +30,6 @@ inline constexpr char kKeyTimeHost[] = "timehost";
 inline constexpr char kTimePagePath[] = "/stime.asp";
 inline constexpr char kKeyPingHost[] = "pinghost";
 
-// Autostart: the value `tavro` under HKLM's Run key, the last path component naming the value.
-inline constexpr char kAutostartPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro";
-inline constexpr char kProgramFileName[] = "tavro.exe";
-
 // Message titles.
 inline constexpr char kTitleHint[] = "提示";
 inline constexpr char kTitleNetTime[] = "网络校时：";

@@ -20,11 +20,11 @@ void RunPowerAction(Context& ctx) {
         }
     }
     if (ctx.window.IsTicked(Ctl::单选框显示)) {
-        ctx.system.DisplayOff(Ctl::主窗口);
+        ctx.system.DisplayOff();
         return;
     }
     if (ctx.window.IsTicked(Ctl::单选框监视)) {
-        ctx.system.MonitorOff(ctx.runtime.MainWindowHandle(Ctl::主窗口));
+        ctx.system.MonitorOff();
     }
 }
 

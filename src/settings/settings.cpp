@@ -1,4 +1,5 @@
-// Moving the settings between the window, the settings file and the registry: at Save, at "默认" and at start-up.
+// Moving the settings between the window, the settings file and the session's autostart: at Save, at "默认" and at
+// start-up.
 #include "settings/settings.h"
 
 #include <vector>
@@ -54,7 +55,7 @@ void ShowTargetInBoxes(Context& ctx, const TimeParts& p) {
 }  // namespace
 
 std::string SettingsFilePath(Context& ctx) {
-    return ctx.runtime.ProgramDirectory() + "\\" + texts::kSettingsFileName;
+    return ctx.runtime.SettingsFilePath();
 }
 
 std::string SettingOrDefault(Context& ctx, const std::string& key, const std::string& fallback) {
@@ -85,21 +86,7 @@ void SaveSettings(Context& ctx) {
 
     if (ctx.window.IsTicked(Ctl::选择框8)) SyncNetworkTime(ctx);
 
-    if (ctx.window.IsTicked(Ctl::选择框4)) {
-        // Quoted, so that a program directory with blanks starts this program and not a prefix of its path.
-        const std::string command = "\"" + ctx.runtime.ProgramDirectory() + "\\" + texts::kProgramFileName + "\"";
-        // For every user of the computer where this user may say so; otherwise (a standard user, or any program
-        // under User Account Control) for this user, which is what the user asked for by ticking the box. Never
-        // both: the program would start twice.
-        if (ctx.runtime.WriteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath, command)) {
-            ctx.runtime.DeleteRegistryValue(RegistryRoot::CurrentUser, texts::kAutostartPath);
-        } else {
-            ctx.runtime.WriteRegistryValue(RegistryRoot::CurrentUser, texts::kAutostartPath, command);
-        }
-    } else {
-        ctx.runtime.DeleteRegistryValue(RegistryRoot::LocalMachine, texts::kAutostartPath);
-        ctx.runtime.DeleteRegistryValue(RegistryRoot::CurrentUser, texts::kAutostartPath);
-    }
+    ctx.runtime.SetStartWithSession(ctx.window.IsTicked(Ctl::选择框4));
 }
 
 void FillTargetWithNow(Context& ctx) {

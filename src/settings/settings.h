@@ -1,4 +1,5 @@
-// Moving the settings between the window, the settings file and the registry: at Save, at "默认" and at start-up.
+// Moving the settings between the window, the settings file and the session's autostart: at Save, at "默认" and at
+// start-up.
 #pragma once
 
 #include <string>

@@ -16,8 +16,8 @@ void FillComputerInfo(Context& ctx) {
     // Started once; nothing stops it for the rest of the program's life.
     ctx.window.SetPeriod(Ctl::时钟当前时间, 1000);
     ctx.window.SetText(Ctl::标签13, ctx.system.ComputerName());
-    ctx.window.SetText(Ctl::标签14, ctx.system.ProcessorName(1));
-    ctx.window.SetText(Ctl::标签16, ToText(ctx.system.MemorySizeMB(0)) + "MB");
+    ctx.window.SetText(Ctl::标签14, ctx.system.ProcessorName());
+    ctx.window.SetText(Ctl::标签16, ToText(ctx.system.MemorySizeMB()) + "MB");
     ctx.window.SetText(Ctl::标签19, ctx.system.LocalIpAddress());
 }
 

@@ -19,7 +19,7 @@ TEST(ComputerInfo, FilledOnceWithTheAskedArguments) {
     FillComputerInfo(h.ctx);
 
     EXPECT_THAT(h.log.entries, ElementsAre("set 时钟当前时间.Period=1000", "ComputerName", "set 标签13.Text=BUILD-PC",
-                                           "ProcessorName(1)", "set 标签14.Text=Test CPU @ 2.40GHz", "MemorySizeMB(0)",
+                                           "ProcessorName", "set 标签14.Text=Test CPU @ 2.40GHz", "MemorySizeMB",
                                            "set 标签16.Text=0MB", "LocalIpAddress", "set 标签19.Text="));
 }
 

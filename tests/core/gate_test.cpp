@@ -47,13 +47,13 @@ struct GateHarness : Harness {
         };
     }
     std::vector<std::string> Effects() const {
-        return log.Only({"WriteIni", "ShowMessage", "WriteRegistry", "DeleteRegistry", "DestroyMainWindow",
-                         "set 主窗口.Visible", "PopupMenu", "BringWaitToFront", "HoldInput", "HttpGet", "-- "});
+        return log.Only({"WriteIni", "ShowMessage", "SetStartWithSession", "DestroyMainWindow", "set 主窗口.Visible",
+                         "PopupMenu", "BringWaitToFront", "HoldInput", "HttpGet", "-- "});
     }
 };
 
 const std::string kSaved = "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)";
-const std::string kAutostart = "WriteRegistry(4|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro|";
+const std::string kAutostart = "SetStartWithSession(on)";
 const std::string kPath = "WriteIni(path=C:\\b.exe)";
 
 // Everything after the box, and the end that was asked for only once Save has returned.
@@ -206,7 +206,8 @@ TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
 }
 
 // Fakes whose operations that wait on the system (the clock's prompt, logind, the screen saver, a program starting)
-// run `during` while they wait, with the operation's name, as the window's events do meanwhile.
+// run `during` while they wait, with the operation's name, as the window's events do meanwhile, and report the
+// wait's return as a platform's nested loop does.
 class WaitingRuntime final : public FakeRuntime {
 public:
     using FakeRuntime::FakeRuntime;
@@ -219,10 +220,13 @@ public:
     bool PlayMusic(int count, const std::string& file) override {
         return Waited("PlayMusic", FakeRuntime::PlayMusic(count, file));
     }
+    // No platform's file deletion waits; one that did would be stopped all the same, with no one to remember it.
+    bool DeleteFile(const std::string& path) override { return Waited("DeleteFile", FakeRuntime::DeleteFile(path)); }
 
 private:
     bool Waited(const std::string& name, bool result) {
         if (during) during(name);
+        WaitReturned();
         return result;
     }
 };
@@ -235,14 +239,13 @@ public:
     bool ShutdownSystem(ShutdownMode mode, bool force) override {
         return Waited("ShutdownSystem", FakeSystem::ShutdownSystem(mode, force));
     }
-    bool DisplayOff(Ctl window) override { return Waited("DisplayOff", FakeSystem::DisplayOff(window)); }
-    bool MonitorOff(std::uintptr_t nativeWindow) override {
-        return Waited("MonitorOff", FakeSystem::MonitorOff(nativeWindow));
-    }
+    bool DisplayOff() override { return Waited("DisplayOff", FakeSystem::DisplayOff()); }
+    bool MonitorOff() override { return Waited("MonitorOff", FakeSystem::MonitorOff()); }
 
 private:
     bool Waited(const std::string& name, bool result) {
         if (during) during(name);
+        WaitReturned();
         return result;
     }
 };
@@ -291,6 +294,7 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
         {"ShutdownSystem", Ctl::单选框关机, 0}, {"ShutdownSystem", Ctl::单选框待机, 1},
         {"DisplayOff", Ctl::单选框显示, 3},     {"MonitorOff", Ctl::单选框监视, 1},
         {"RunProgram", Ctl::主窗口, 1},         {"PlayMusic", Ctl::主窗口, 3},
+        {"DeleteFile", Ctl::主窗口, 2},
     };
     for (const Row& r : scheduled) {
         SCOPED_TRACE(r.operation + std::string(" then task ") + std::to_string(r.task));

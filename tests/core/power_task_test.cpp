@@ -19,18 +19,17 @@ TEST(PowerAction, FirstTickedButtonWinsAndLaterOnesAreNotRead) {
         std::vector<std::string> calls;
         int buttonsRead;
     };
-    const std::string handle = std::to_string(FakeRuntime::kNativeHandle);
     const Row rows[] = {
         {{}, {}, 6},
         {{Ctl::单选框关机}, {"ShutdownSystem(1|force)"}, 1},
         {{Ctl::单选框重启}, {"ShutdownSystem(2|force)"}, 2},
         {{Ctl::单选框注销}, {"ShutdownSystem(3|force)"}, 3},
         {{Ctl::单选框待机}, {"ShutdownSystem(4|force)"}, 4},
-        {{Ctl::单选框显示}, {"DisplayOff(主窗口)"}, 5},
-        {{Ctl::单选框监视}, {"MainWindowHandle(主窗口)", "MonitorOff(" + handle + ")"}, 6},
+        {{Ctl::单选框显示}, {"DisplayOff"}, 5},
+        {{Ctl::单选框监视}, {"MonitorOff"}, 6},
         {{Ctl::单选框重启, Ctl::单选框关机}, {"ShutdownSystem(1|force)"}, 1},
         {{Ctl::单选框待机, Ctl::单选框监视}, {"ShutdownSystem(4|force)"}, 4},
-        {{Ctl::单选框显示, Ctl::单选框监视}, {"DisplayOff(主窗口)"}, 5},
+        {{Ctl::单选框显示, Ctl::单选框监视}, {"DisplayOff"}, 5},
     };
     for (const Row& r : rows) {
         Harness h;
@@ -43,8 +42,7 @@ TEST(PowerAction, FirstTickedButtonWinsAndLaterOnesAreNotRead) {
 
         RunPowerAction(h.ctx);
 
-        EXPECT_THAT(h.log.Only({"ShutdownSystem", "DisplayOff", "MonitorOff", "MainWindowHandle"}),
-                    ElementsAreArray(r.calls));
+        EXPECT_THAT(h.log.Only({"ShutdownSystem", "DisplayOff", "MonitorOff"}), ElementsAreArray(r.calls));
         EXPECT_EQ(h.log.Count("get "), r.buttonsRead);
     }
 }

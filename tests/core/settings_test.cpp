@@ -53,7 +53,7 @@ std::vector<std::string> TargetInBoxes(const FakeWindow& w) {
 
 // What Save does that anyone outside could see, in order.
 std::vector<std::string> SaveEffects(const CallLog& log) {
-    return log.Only({"set ", "WriteIni", "ShowMessage", "HttpGet", "WriteRegistry", "DeleteRegistry"});
+    return log.Only({"set ", "WriteIni", "ShowMessage", "HttpGet", "SetStartWithSession"});
 }
 
 TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
@@ -144,7 +144,7 @@ TEST(Startup, StartUpThenSaveHoldsTheSixteenKeysInOrder) {
                 ElementsAre("years", "month", "day", "hour", "min", "path", "zxh", "tongbu", "Tishi", "run", "Guanji",
                             "reboot", "Zhuxiao", "Daiji", "Xianshiqi", "Js"));
     // Every access went to the one file beside the program.
-    const std::string expected = h.runtime.ProgramDirectory() + "\\config.ini";
+    const std::string expected = h.runtime.SettingsFilePath();
     EXPECT_EQ(SettingsFilePath(h.ctx), expected);
     EXPECT_THAT(h.runtime.iniFiles, Not(Contains(Not(expected))));
 }
@@ -187,7 +187,6 @@ TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
 
     SaveSettings(h.ctx);
 
-    const std::string dir = h.runtime.ProgramDirectory();
     EXPECT_THAT(SaveEffects(h.log), ElementsAreArray(std::vector<std::string>{
                                         "set 时钟定时.Period=1000",
                                         "set 时钟提示.Period=1000",
@@ -202,48 +201,20 @@ TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
                                         "HttpGet(http://www.beijing-time.org/stime.asp)",
                                         "ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)",
                                         "set 标签时间.Text=取网络时间失败！",
-                                        // Quoted, whatever the program file is called.
-                                        "WriteRegistry(4|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro|\"" +
-                                            dir + "\\tavro.exe\")",
-                                        "DeleteRegistry(3|Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro)",
+                                        "SetStartWithSession(on)",
                                     }));
     EXPECT_EQ(h.state.reminderDifference, 2);
 }
 
-// Under the local machine where that is allowed, else under the current user; removed from both.
-TEST(Save, AutostartValueFallsBackToTheCurrentUserAndGoesFromBoth) {
-    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro";
-    struct Row {
-        const char* name;
-        bool ticked;
-        bool machineRefused;
-        std::vector<std::string> effects;
-    };
-    const std::string value = "\"<dir>\\tavro.exe\"";
-    const Row rows[] = {
-        {"ticked, allowed",
-         true,
-         false,
-         {"WriteRegistry(4|" + run + "|" + value + ")", "DeleteRegistry(3|" + run + ")"}},
-        {"ticked, refused",
-         true,
-         true,
-         {"WriteRegistry(4|" + run + "|" + value + ")", "WriteRegistry(3|" + run + "|" + value + ")"}},
-        {"unticked", false, false, {"DeleteRegistry(4|" + run + ")", "DeleteRegistry(3|" + run + ")"}},
-        {"unticked, refused", false, true, {"DeleteRegistry(4|" + run + ")", "DeleteRegistry(3|" + run + ")"}},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+// The tick decides, on every Save: an unticked Save takes the program out of the session's start again.
+TEST(Save, StartWithTheSessionFollowsItsTick) {
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
         Harness h;
-        h.window.PutTicked(Ctl::选择框4, r.ticked);
-        if (r.machineRefused) h.runtime.refusedRegistryRoots = {RegistryRoot::LocalMachine};
+        h.window.PutTicked(Ctl::选择框4, ticked);
         SaveSettings(h.ctx);
-        std::vector<std::string> effects = h.log.Only({"WriteRegistry", "DeleteRegistry"});
-        for (std::string& e : effects) {
-            const std::size_t at = e.find(h.runtime.ProgramDirectory());
-            if (at != std::string::npos) e.replace(at, h.runtime.ProgramDirectory().size(), "<dir>");
-        }
-        EXPECT_EQ(effects, r.effects);
+        EXPECT_THAT(h.log.Only({"SetStartWithSession"}),
+                    ElementsAre(ticked ? "SetStartWithSession(on)" : "SetStartWithSession(off)"));
     }
 }
 

@@ -81,11 +81,15 @@ std::string HostOfUrl(const std::string& url) {
 
 }  // namespace
 
-LoopbackSystem::LoopbackSystem() {
+namespace {
+std::unique_ptr<System> FixtureSystem() {
     qt::LinuxSystemOptions options;
     options.procRoot = TAVRO_QT_FIXTURES "/proc";
-    real_ = qt::MakeLinuxSystem(options);
+    return qt::MakeLinuxSystem(options);
 }
+}  // namespace
+
+LoopbackSystem::LoopbackSystem() : LoopbackSystem(FixtureSystem()) {}
 
 std::optional<HttpResponse> LoopbackSystem::HttpGet(const std::string& url) {
     if (!IsLoopback(HostOfUrl(url))) {
@@ -105,7 +109,7 @@ std::int64_t LoopbackSystem::Ping(const std::string& host, int timeoutMs) {
 
 RunningApp::RunningApp(LoopbackSystem& system, TestClock& clock) : system_(system) {
     Call([&] {
-        qt::RuntimeActions actions;
+        RuntimeActions actions;
         actions.now = [&clock] { return clock.Get(); };
         window_ = new qt::MainWindow(system, std::move(actions), [this](Ctl c, Prop p) {
             ++destroyedControlUses_;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forwarding.h"
 #include "core/ports.h"
 #include "platform/qt/app/main_window.h"
 #include "platform/qt/system/system.h"
@@ -53,26 +54,15 @@ DateTime At(int year, int month, int day, int hour, int minute, int second);
 
 // The real Linux services, facts from the fixture /proc, with every outside host held to the loopback: a page or
 // an echo for anywhere else is refused and counted.
-class LoopbackSystem final : public System {
+class LoopbackSystem final : public ForwardingSystem {
 public:
     LoopbackSystem();
-    bool ShutdownSystem(ShutdownMode mode, bool force) override { return real_->ShutdownSystem(mode, force); }
-    bool DisplayOff(Ctl c) override { return real_->DisplayOff(c); }
-    bool MonitorOff(std::uintptr_t h) override { return real_->MonitorOff(h); }
-    bool KillProcessByName(const std::string& name) override { return real_->KillProcessByName(name); }
     std::optional<HttpResponse> HttpGet(const std::string& url) override;
     std::int64_t Ping(const std::string& host, int timeoutMs) override;
-    std::int64_t CpuUsage() override { return real_->CpuUsage(); }
-    std::string ComputerName() override { return real_->ComputerName(); }
-    std::string ProcessorName(int which) override { return real_->ProcessorName(which); }
-    std::int64_t MemorySizeMB(int which) override { return real_->MemorySizeMB(which); }
-    std::string LocalIpAddress() override { return real_->LocalIpAddress(); }
-    bool ShowTrayBalloon(Ctl c, const std::string& title, const std::string& text, int icon, int timeout) override {
-        return real_->ShowTrayBalloon(c, title, text, icon, timeout);
-    }
     int OutsideHostsAsked() const { return outside_; }
 
 private:
+    explicit LoopbackSystem(std::unique_ptr<System> real) : ForwardingSystem(*real), real_(std::move(real)) {}
     std::unique_ptr<System> real_;
     std::atomic<int> outside_{0};
 };

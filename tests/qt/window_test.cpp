@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <chrono>
@@ -246,6 +247,39 @@ TEST_F(TrayTest, TheIconRegistersAndEitherClickOpensTheMenuWhoseExitEndsTheProgr
     ASSERT_EQ(OpenMenuItems().size(), 2u);
     Call([&] { w.Window().OpenMenu()->actions().back()->trigger(); });
     EXPECT_TRUE(w.WaitEnded()) << "choosing 退出 in the tray menu ends the program";
+}
+
+// The menu is a wait, as on Windows: a second click on the icon brings the open menu forward instead of opening
+// another, and the session's end closes it with the window.
+TEST_F(TrayTest, TheOpenMenuIsAWaitThatASecondClickBringsForwardAndTheSessionsEndCloses) {
+    WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()));
+    RunningApp& w = Start();
+    ASSERT_FALSE(Item().isEmpty()) << "the tray icon never registered with the tray host";
+    ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(OpenMenuItems().size(), 2u);
+    QPointer<QMenu> first;
+    bool busy = false;
+    Call([&] {
+        first = w.Window().OpenMenu();
+        busy = w.Window().Gate().Busy();
+    });
+    EXPECT_TRUE(busy) << "the handler that opened the menu waits until it closes";
+
+    ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
+    Drain();
+    bool same = false, visible = false;
+    Call([&] {
+        same = first && w.Window().OpenMenu() == first.data();
+        visible = first && first->isVisible();
+    });
+    EXPECT_TRUE(same) << "a second click opened another menu";
+    EXPECT_TRUE(visible);
+
+    Call([&] { w.Window().EndSession(); });
+    EXPECT_TRUE(w.WaitEnded());
+    Drain();
+    Call([&] { visible = first && first->isVisible(); });
+    EXPECT_FALSE(visible) << "the menu outlived the window";
 }
 
 // The user saves a new path, and while the confirmation is open something asks the program to go away.

@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/waits.h"
 #include "core/files.h"
 #include "core/texts.h"
 #include "fakes/fake_window.h"
@@ -53,6 +54,10 @@ std::string FakeRuntime::OnHost(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
 #endif
     return path;
+}
+
+std::string FakeRuntime::SettingsFilePath() {
+    return directory_ + "\\" + texts::kSettingsFileName;
 }
 
 std::string FakeRuntime::HostSettingsPath() const {
@@ -111,19 +116,16 @@ bool FakeRuntime::SetSystemClock(const DateTime& t) {
 void FakeRuntime::ShowMessage(const std::string& text, MessageStyle style, const std::string& title) {
     log_.Add("ShowMessage(" + Join({text, std::to_string(static_cast<int>(style)), title}) + ")");
     if (duringMessage) duringMessage();
+    WaitReturned();  // the box's loop
 }
 
 void FakeRuntime::ProcessPendingEvents() {
     log_.Add("ProcessPendingEvents");
+    WaitReturned();
 }
 
-bool FakeRuntime::WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) {
-    log_.Add("WriteRegistry(" + Join({std::to_string(static_cast<int>(root)), path, text}) + ")");
-    return refusedRegistryRoots.count(root) == 0;
-}
-
-bool FakeRuntime::DeleteRegistryValue(RegistryRoot root, const std::string& path) {
-    log_.Add("DeleteRegistry(" + Join({std::to_string(static_cast<int>(root)), path}) + ")");
+bool FakeRuntime::SetStartWithSession(bool on) {
+    log_.Add(std::string("SetStartWithSession(") + (on ? "on" : "off") + ")");
     return true;
 }
 
@@ -144,12 +146,14 @@ bool FakeRuntime::PlayMusic(int count, const std::string& file) {
 
 bool FakeRuntime::ShowOpenDialog(Ctl dialog) {
     log_.Add(std::string("ShowOpenDialog(") + ControlName(dialog) + ")");
+    WaitReturned();
     if (openDialogResult) window_.SetProperty(dialog, Prop::FileName, openDialogFile);
     return openDialogResult;
 }
 
 void FakeRuntime::PopupMenu(Ctl window, Ctl menu) {
     log_.Add("PopupMenu(" + Join({ControlName(window), ControlName(menu)}) + ")");
+    WaitReturned();
 }
 
 void FakeRuntime::DestroyMainWindow(Ctl window) {
@@ -163,11 +167,6 @@ bool FakeRuntime::TrayIconShown() {
 
 void FakeRuntime::MinimiseMainWindow(Ctl window) {
     log_.Add(std::string("MinimiseMainWindow(") + ControlName(window) + ")");
-}
-
-std::uintptr_t FakeRuntime::MainWindowHandle(Ctl window) {
-    log_.Add(std::string("MainWindowHandle(") + ControlName(window) + ")");
-    return kNativeHandle;
 }
 
 }  // namespace tavro::test

@@ -1,7 +1,7 @@
 // The window runtime for tests: a clock the test sets, a fresh program directory per instance whose settings file
 // goes through the real INI reader and writer, and a log entry for every call that reaches outside.
 //
-// Paths: the handlers form Windows paths ("<dir>\config.ini"). On a non-Windows host the program directory is a
+// Paths: the settings file is named the Windows way ("<dir>\config.ini"). On a non-Windows host the directory is a
 // POSIX temporary directory, so every path this fake receives has its backslashes turned into '/' before it
 // touches the disk. The log and `iniFiles` keep the paths as received.
 #pragma once
@@ -32,8 +32,7 @@ public:
     DateTime now{2024, 5, 3, 14, 28, 30, 0};
     std::int64_t monotonicMs = 1000000;
     bool setClockResult = true;
-    std::set<std::string> failingIniKeys;         // a write with one of these keys fails and leaves the file alone
-    std::set<RegistryRoot> refusedRegistryRoots;  // writes under these roots fail, as without the rights
+    std::set<std::string> failingIniKeys;  // a write with one of these keys fails and leaves the file alone
     bool openDialogResult = false;
     std::string openDialogFile;           // written to 通用对话框1.FileName when the dialog "chooses" a file
     std::function<void()> duringMessage;  // runs inside ShowMessage, as ticks do while a box is open
@@ -47,7 +46,7 @@ public:
     std::string HostSettingsPath() const;
     std::optional<std::string> SettingsFileBytes() const;
 
-    std::string ProgramDirectory() override { return directory_; }
+    std::string SettingsFilePath() override;
     std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
                                            const std::vector<std::string>& keys) override;
     bool WriteIniValues(const std::string& file, const std::string& section,
@@ -59,19 +58,15 @@ public:
     bool SetSystemClock(const DateTime& t) override;
     void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override;
     void ProcessPendingEvents() override;
-    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override;
-    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override;
+    bool SetStartWithSession(bool on) override;
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
     bool DeleteFile(const std::string& path) override;
     bool PlayMusic(int count, const std::string& file) override;
     bool ShowOpenDialog(Ctl dialog) override;
     void PopupMenu(Ctl window, Ctl menu) override;
     void DestroyMainWindow(Ctl window) override;
-    std::uintptr_t MainWindowHandle(Ctl window) override;
     bool TrayIconShown() override;
     void MinimiseMainWindow(Ctl window) override;
-
-    static constexpr std::uintptr_t kNativeHandle = 0x5A5A;
 
 private:
     static std::string OnHost(std::string path);

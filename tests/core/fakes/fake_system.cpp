@@ -1,5 +1,7 @@
 #include "fakes/fake_system.h"
 
+#include "app/waits.h"
+
 namespace tavro::test {
 
 bool FakeSystem::ShutdownSystem(ShutdownMode mode, bool force) {
@@ -7,13 +9,13 @@ bool FakeSystem::ShutdownSystem(ShutdownMode mode, bool force) {
     return true;
 }
 
-bool FakeSystem::DisplayOff(Ctl window) {
-    log_.Add(std::string("DisplayOff(") + ControlName(window) + ")");
+bool FakeSystem::DisplayOff() {
+    log_.Add("DisplayOff");
     return true;
 }
 
-bool FakeSystem::MonitorOff(std::uintptr_t nativeWindow) {
-    log_.Add("MonitorOff(" + std::to_string(nativeWindow) + ")");
+bool FakeSystem::MonitorOff() {
+    log_.Add("MonitorOff");
     return true;
 }
 
@@ -25,6 +27,7 @@ bool FakeSystem::KillProcessByName(const std::string& name) {
 std::optional<HttpResponse> FakeSystem::HttpGet(const std::string& url) {
     log_.Add("HttpGet(" + url + ")");
     if (duringFetch) duringFetch();
+    WaitReturned();  // the loop the fetch waits in
     if (!httpBody) return std::nullopt;
     return HttpResponse{*httpBody, httpArrivedMs};
 }
@@ -44,13 +47,13 @@ std::string FakeSystem::ComputerName() {
     return computerName;
 }
 
-std::string FakeSystem::ProcessorName(int which) {
-    log_.Add("ProcessorName(" + std::to_string(which) + ")");
+std::string FakeSystem::ProcessorName() {
+    log_.Add("ProcessorName");
     return processorName;
 }
 
-std::int64_t FakeSystem::MemorySizeMB(int which) {
-    log_.Add("MemorySizeMB(" + std::to_string(which) + ")");
+std::int64_t FakeSystem::MemorySizeMB() {
+    log_.Add("MemorySizeMB");
     return memoryMB;
 }
 

@@ -27,15 +27,15 @@ public:
     std::string ipAddress = "192.168.1.20";
 
     bool ShutdownSystem(ShutdownMode mode, bool force) override;
-    bool DisplayOff(Ctl window) override;
-    bool MonitorOff(std::uintptr_t nativeWindow) override;
+    bool DisplayOff() override;
+    bool MonitorOff() override;
     bool KillProcessByName(const std::string& name) override;
     std::optional<HttpResponse> HttpGet(const std::string& url) override;
     std::int64_t Ping(const std::string& host, int timeoutMs) override;
     std::int64_t CpuUsage() override;
     std::string ComputerName() override;
-    std::string ProcessorName(int which) override;
-    std::int64_t MemorySizeMB(int which) override;
+    std::string ProcessorName() override;
+    std::int64_t MemorySizeMB() override;
     std::string LocalIpAddress() override;
     bool ShowTrayBalloon(Ctl trayIcon, const std::string& title, const std::string& text, int icon,
                          int timeoutSeconds) override;

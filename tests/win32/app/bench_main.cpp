@@ -40,12 +40,12 @@
 namespace tavro::bench {
 namespace {
 
-class SafeSystem final : public System {
+class SafeSystem final : public ForwardingSystem {
 public:
-    explicit SafeSystem(std::unique_ptr<System> real) : real_(std::move(real)) {}
+    explicit SafeSystem(std::unique_ptr<System> real) : ForwardingSystem(*real), real_(std::move(real)) {}
     bool ShutdownSystem(ShutdownMode, bool) override { return false; }
-    bool DisplayOff(Ctl) override { return false; }
-    bool MonitorOff(std::uintptr_t) override { return false; }
+    bool DisplayOff() override { return false; }
+    bool MonitorOff() override { return false; }
     bool KillProcessByName(const std::string&) override { return false; }
     // Only pages of this machine are fetched.
     std::optional<HttpResponse> HttpGet(const std::string& url) override {
@@ -67,19 +67,16 @@ public:
     std::int64_t CpuUsage() override { return quiet ? 0 : real_->CpuUsage(); }
     bool quiet = false;
     std::string ComputerName() override { return quiet ? "PC" : real_->ComputerName(); }
-    std::string ProcessorName(int which) override { return quiet ? "CPU" : real_->ProcessorName(which); }
-    std::int64_t MemorySizeMB(int which) override { return quiet ? 1 : real_->MemorySizeMB(which); }
+    std::string ProcessorName() override { return quiet ? "CPU" : real_->ProcessorName(); }
+    std::int64_t MemorySizeMB() override { return quiet ? 1 : real_->MemorySizeMB(); }
     std::string LocalIpAddress() override { return quiet ? "127.0.0.1" : real_->LocalIpAddress(); }
-    bool ShowTrayBalloon(Ctl c, const std::string& title, const std::string& text, int icon, int seconds) override {
-        return real_->ShowTrayBalloon(c, title, text, icon, seconds);
-    }
 
 private:
     std::unique_ptr<System> real_;
 };
 
-win32::RuntimeActions HarmlessActions() {
-    win32::RuntimeActions a;
+RuntimeActions HarmlessActions() {
+    RuntimeActions a;
     a.setClock = [](const DateTime&) { return false; };
     a.runProgram = [](const std::string&, bool, int) { return false; };
     a.deleteFile = [](const std::string&) { return false; };

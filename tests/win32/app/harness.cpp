@@ -44,11 +44,11 @@ bool RecordingSystem::ShutdownSystem(ShutdownMode mode, bool force) {
     Record("ShutdownSystem(" + std::to_string(static_cast<int>(mode)) + "," + (force ? "force" : "no force") + ")");
     return true;
 }
-bool RecordingSystem::DisplayOff(Ctl) {
+bool RecordingSystem::DisplayOff() {
     Record("DisplayOff");
     return true;
 }
-bool RecordingSystem::MonitorOff(std::uintptr_t) {
+bool RecordingSystem::MonitorOff() {
     Record("MonitorOff");
     return true;
 }
@@ -95,7 +95,7 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
       trayAddsRefused_(trayAdds == TrayAdds::Refused),
       controls_(kControlCount, nullptr) {
     thread_ = std::thread([this, clockCalls] {
-        win32::RuntimeActions actions;
+        RuntimeActions actions;
         actions.now = [this] { return clock_.Get(); };
         actions.setClock = [this, clockCalls](const DateTime& t) {
             system_.Record("SetSystemClock");
@@ -113,7 +113,8 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
             system_.Record("PlayMusic(" + std::to_string(count) + "," + file + ")");
             return true;
         };
-        actions.addTrayIcon = [this](HWND window, HICON icon, const std::string& tip) {
+        win32::RuntimeHooks hooks;
+        hooks.addTrayIcon = [this](HWND window, HICON icon, const std::string& tip) {
             ++trayAddsTried_;
             return !trayAddsRefused_ && win32::AddTrayIcon(window, icon, tip);
         };
@@ -122,7 +123,7 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
             ++destroyedControlUses_;
             std::fprintf(stderr, "FAULT: %s.%s used after the window was destroyed\n", ControlName(c), PropName(p));
         };
-        win32::MainWindow window(system_, actions, alarm);
+        win32::MainWindow window(system_, actions, hooks, alarm);
         bool ok = window.Create(GetModuleHandleW(nullptr));
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -29,8 +29,8 @@ public:
     };
 
     bool ShutdownSystem(ShutdownMode mode, bool force) override;
-    bool DisplayOff(Ctl) override;
-    bool MonitorOff(std::uintptr_t) override;
+    bool DisplayOff() override;
+    bool MonitorOff() override;
     bool KillProcessByName(const std::string& name) override;
     std::optional<HttpResponse> HttpGet(const std::string& url) override;
     std::int64_t Ping(const std::string& host, int) override {
@@ -39,8 +39,8 @@ public:
     }
     std::int64_t CpuUsage() override { return 37; }
     std::string ComputerName() override { return "TESTPC"; }
-    std::string ProcessorName(int) override { return "Test CPU 3.0GHz"; }
-    std::int64_t MemorySizeMB(int) override { return 2048; }
+    std::string ProcessorName() override { return "Test CPU 3.0GHz"; }
+    std::int64_t MemorySizeMB() override { return 2048; }
     std::string LocalIpAddress() override { return "127.0.0.1"; }
     bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) override;
 

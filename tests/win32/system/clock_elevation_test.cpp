@@ -29,7 +29,7 @@ protected:
     // The runtime with this test's clock, its answer from setting the clock here, and its helper's exit code
     // (nothing: it did not start, as after a "no" at the prompt).
     win32::Win32Runtime Runtime(ClockAttempt here, std::optional<unsigned long> helperExit) {
-        win32::RuntimeActions actions;
+        win32::RuntimeHooks actions;
         actions.now = [] { return kNow; };
         actions.setClockHere = [this, here](const DateTime& t) {
             setHere.push_back(t);
@@ -129,7 +129,7 @@ TEST_F(ClockElevation, TheWindowGoesOnHandlingItsMessagesWhileThePromptAndTheHel
     ASSERT_NE(window, nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handled.get()));
 
-    win32::RuntimeActions actions;
+    win32::RuntimeHooks actions;
     actions.now = [] { return kNow; };
     actions.setClockHere = [](const DateTime&) { return ClockAttempt::NoRight; };
     // The helper ends only once a message sent to the window meanwhile has been handled: a wait that held the

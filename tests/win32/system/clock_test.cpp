@@ -146,7 +146,7 @@ TEST(SetSystemClock, TheHelperRefusesEveryArgumentTheProgramWouldNotWrite) {
 // "runas", its answer taken.
 TEST(SetSystemClock, TheRuntimeStartsTheHelperWithRunasAndTakesItsAnswer) {
     if (!RightDropped()) GTEST_SKIP() << "runs only through the runner that drops the right";
-    tavro::win32::RuntimeActions actions;
+    tavro::win32::RuntimeHooks actions;
     actions.setClockHere = [](const tavro::DateTime&) { return tavro::win32::ClockAttempt::NoRight; };
     tavro::win32::Win32Runtime runtime(std::move(actions));
     EXPECT_TRUE(runtime.SetSystemClock(tavro::AddMilliseconds(runtime.Now(), 100)));

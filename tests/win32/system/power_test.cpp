@@ -66,26 +66,23 @@ TEST(Power, ModesMapToTheirCallsAfterThePrivilege) {
     }
 }
 
-TEST(Power, DisplayOffGoesToTheMainWindowAndMonitorOffToTheGivenOne) {
+TEST(Power, DisplayAndMonitorOffGoToTheMainWindow) {
     const std::string monitorOff =
         "send " + std::to_string(WM_SYSCOMMAND) + " " + std::to_string(SC_MONITORPOWER) + " 2";
     auto system = MakeWin32System([] { return kMain; }, kRecorders);
+    auto none = MakeWin32System([] { return HWND{}; }, kRecorders);
+    for (bool (tavro::System::*off)() : {&tavro::System::DisplayOff, &tavro::System::MonitorOff}) {
+        g_calls.clear();
+        g_sentTo = nullptr;
+        EXPECT_TRUE(((*system).*off)());
+        EXPECT_EQ(g_calls, std::vector<std::string>{monitorOff});
+        EXPECT_EQ(g_sentTo, kMain);
 
-    g_calls.clear();
-    EXPECT_TRUE(system->DisplayOff(tavro::Ctl::主窗口));
-    EXPECT_EQ(g_calls, std::vector<std::string>{monitorOff});
-    EXPECT_EQ(g_sentTo, kMain);
-
-    g_calls.clear();
-    EXPECT_TRUE(system->MonitorOff(0x5678));
-    EXPECT_EQ(g_calls, std::vector<std::string>{monitorOff});
-    EXPECT_EQ(g_sentTo, reinterpret_cast<HWND>(0x5678));
-
-    // No window yet: nothing is sent anywhere (a null window would broadcast nothing useful).
-    g_calls.clear();
-    EXPECT_FALSE(system->MonitorOff(0));
-    EXPECT_FALSE(MakeWin32System([] { return HWND{}; }, kRecorders)->DisplayOff(tavro::Ctl::主窗口));
-    EXPECT_TRUE(g_calls.empty());
+        // No window yet: nothing is sent anywhere (a null window would broadcast nothing useful).
+        g_calls.clear();
+        EXPECT_FALSE(((*none).*off)());
+        EXPECT_TRUE(g_calls.empty());
+    }
 }
 
 TEST(Power, TheRealCallsAreLinkedIn) {

@@ -1,4 +1,4 @@
-// The runtime's own services for real, without a window: program directory, settings file, registry.
+// The runtime's own services for real, without a window: program directory, settings file, autostart.
 #include "platform/win32/system/runtime.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,6 @@
 
 namespace tavro::test {
 namespace {
-
-const std::string kAutostart = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\tavro";
 
 // Wine shows the Unix root as drive Z:.
 std::string AsWindowsPath(std::string unix) {
@@ -27,14 +25,15 @@ protected:
     void TearDown() override { Clean(); }
     void Clean() {
         DeleteFileW(win32::Widen(settings).c_str());
-        runtime.DeleteRegistryValue(RegistryRoot::LocalMachine, kAutostart);
+        runtime.SetStartWithSession(false);
     }
     win32::Win32Runtime runtime;
     const std::string settings = runtime.ProgramDirectory() + "\\runtime-test.ini";
 };
 
-TEST_F(RuntimeTest, ProgramDirectoryIsTheFolderOfTheProgramWithoutTrailingBackslash) {
+TEST_F(RuntimeTest, TheSettingsFileIsBesideTheProgram) {
     EXPECT_EQ(runtime.ProgramDirectory(), AsWindowsPath(TAVRO_TEST_BINARY_DIR));
+    EXPECT_EQ(runtime.SettingsFilePath(), AsWindowsPath(TAVRO_TEST_BINARY_DIR) + "\\config.ini");
 }
 
 TEST_F(RuntimeTest, FileExistsOnlyForFiles) {
@@ -58,15 +57,25 @@ TEST_F(RuntimeTest, IniValuesRoundTripAsGbkBytesAndManyKeysGoInOneWrite) {
               (std::vector<std::string>{"5", "", "2026"}));
 }
 
-TEST_F(RuntimeTest, RegistryValueUnderTheLocalMachineIsWrittenAndRemoved) {
-    ASSERT_TRUE(runtime.WriteRegistryValue(RegistryRoot::LocalMachine, kAutostart, "\"C:\\程序\\tavro.exe\""));
-    EXPECT_EQ(AutostartValue().value_or(L"(absent)"), L"\"C:\\程序\\tavro.exe\"");
-    EXPECT_TRUE(runtime.DeleteRegistryValue(RegistryRoot::LocalMachine, kAutostart));
-    EXPECT_FALSE(AutostartValue());
-    EXPECT_FALSE(runtime.DeleteRegistryValue(RegistryRoot::LocalMachine, kAutostart))
-        << "removing an absent value reports it";
-    EXPECT_FALSE(runtime.WriteRegistryValue(static_cast<RegistryRoot>(2), kAutostart, "x")) << "an unknown root";
-    EXPECT_FALSE(AutostartValue());
+// Under the local machine where this user may write there (here he may; the window's tests take the right away),
+// and then only there: a value under the user's own key goes, or the program would start twice.
+TEST_F(RuntimeTest, StartWithTheSessionIsTheQuotedProgramUnderOneRunKeyAndGoesFromBoth) {
+    const std::wstring command = L"\"" + win32::Widen(runtime.ProgramDirectory()) + L"\\tavro.exe\"";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"tavro", REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+
+    EXPECT_TRUE(runtime.SetStartWithSession(true));
+    EXPECT_EQ(AutostartValue(HKEY_LOCAL_MACHINE).value_or(L"(absent)"), command);
+    EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
+
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"tavro", REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(runtime.SetStartWithSession(false));
+    EXPECT_FALSE(AutostartValue(HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
+    EXPECT_TRUE(runtime.SetStartWithSession(false)) << "nothing there to remove is no failure";
 }
 
 }  // namespace

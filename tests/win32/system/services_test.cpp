@@ -186,8 +186,8 @@ TEST(PlayMusic, LoopsUntilStopped) {
 TEST(ComputerFacts, ArePlausible) {
     auto system = MakeWin32System([] { return HWND{}; });
     EXPECT_FALSE(system->ComputerName().empty());
-    EXPECT_FALSE(system->ProcessorName(1).empty());
-    const std::int64_t mb = system->MemorySizeMB(0);
+    EXPECT_FALSE(system->ProcessorName().empty());
+    const std::int64_t mb = system->MemorySizeMB();
     EXPECT_GT(mb, 16);
     EXPECT_LT(mb, 64 * 1024 * 1024);
     const std::string ip = system->LocalIpAddress();

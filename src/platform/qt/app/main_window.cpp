@@ -12,8 +12,8 @@ namespace tavro::qt {
 MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
     : WindowBase(std::move(alarm)),
       system_(system),
-      runtime_(std::move(actions)),
-      gate_(*this, runtime_, system, State(), *this) {
+      acting_(runtime_, std::move(actions)),
+      gate_(*this, acting_, system, State(), *this) {
     runtime_.Attach(*this, *this);
 }
 
@@ -69,10 +69,6 @@ void MainWindow::Destroy() {
 
 QWidget* MainWindow::Owner() {
     return IsDestroyed() ? nullptr : this;
-}
-
-std::uintptr_t MainWindow::NativeHandle() {
-    return IsDestroyed() ? 0 : static_cast<std::uintptr_t>(winId());
 }
 
 bool MainWindow::TrayIconShown() {

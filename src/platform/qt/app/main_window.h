@@ -3,7 +3,8 @@
 //
 // Its jobs, one file each: main_window.cpp (life from creation to the end, the waits), build.cpp (the controls from
 // the layout table), widgets.cpp (what it paints itself), timers.cpp (the three timers), window_port.cpp
-// (properties), routing.cpp (events to the gate). The runtime is system/runtime.cpp, the services system/.
+// (properties), routing.cpp (events to the gate), tray_menu.cpp and file_dialog.cpp. The runtime is
+// system/runtime.cpp, the services system/.
 #pragma once
 
 #include <QMenu>
@@ -15,9 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/forwarding.h"
 #include "app/gate.h"
 #include "app/window_base.h"
 #include "core/layout.h"
@@ -70,9 +73,9 @@ private:
     // WindowHost
     QWidget* Owner() override;
     bool WaitOn(QDialog& dialog) override;
-    void ShowMenu(Ctl menu) override;
+    std::optional<std::string> ChooseFile() override;  // file_dialog.cpp
+    void ShowMenu(Ctl menu) override;                  // tray_menu.cpp
     void Destroy() override;
-    std::uintptr_t NativeHandle() override;
     bool TrayIconShown() override;
     void Minimise() override;
 
@@ -101,6 +104,7 @@ private:
 
     System& system_;
     QtRuntime runtime_;
+    ActingRuntime acting_;  // what the handlers see of it
     EventGate gate_;
     std::function<void()> whenEnded_;
     int holds_ = 0;                         // waits under way: the window takes no input while there are any

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -58,10 +57,14 @@ void MainWindow::Route() {
     if (auto* combo = qobject_cast<QComboBox*>(Control(Ctl::组合框1)))
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                          [this] { gate_.Input(&UpdateTaskPrompt); });
-    // One event per physical action on the icon: a click, or the request for its menu.
-    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context) gate_.TrayActivated();
-    });
+    // One event per physical action on the icon: a click, or the request for its menu. Taken from the event loop:
+    // the menu it opens is a wait, and the tray that reported the click is answered first.
+    QObject::connect(
+        tray_.get(), &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context) gate_.TrayActivated();
+        },
+        Qt::QueuedConnection);
     // The label 高级(A) reacts to the mouse button going down on it; and the application's quit request is the
     // session's end.
     Control(Ctl::标签24)->installEventFilter(this);
@@ -99,21 +102,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::ShowMenu(Ctl menu) {
-    if (IsDestroyed()) return;
-    if (menu_) menu_->close();
-    menu_ = new QMenu();
-    menu_->setAttribute(Qt::WA_DeleteOnClose);
-    for (const ControlSpec& spec : Layout()) {
-        if (spec.kind != Kind::MenuItem || spec.parent != menu) continue;
-        QAction* action = menu_->addAction(QString::fromUtf8(spec.caption));
-        const Ctl item = spec.name;
-        // The choice comes back through the gate from the event loop, after the handler that opened the menu.
-        QObject::connect(action, &QAction::triggered, this, [this, item] { Choose(item); });
-    }
-    menu_->popup(QCursor::pos());
 }
 
 }  // namespace tavro::qt

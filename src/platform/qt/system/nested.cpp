@@ -3,6 +3,8 @@
 #include <QDBusPendingCallWatcher>
 #include <vector>
 
+#include "app/waits.h"
+
 namespace tavro::qt {
 namespace {
 
@@ -19,6 +21,7 @@ bool NestedLoop::Run() {
     g_running.push_back(this);
     loop_.exec();
     g_running.pop_back();
+    WaitReturned();
     return !ended_;
 }
 

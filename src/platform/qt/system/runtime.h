@@ -1,6 +1,6 @@
 // The Runtime port on Linux: the settings file (beside the program, or in $XDG_CONFIG_HOME/tavro), the clock
-// through systemd-timedated, message boxes, the XDG autostart entry in place of the registry value, programs, files
-// and music, the open-file dialog and the tray menu. The window-bound operations act through the window's host.
+// through systemd-timedated, message boxes, the XDG autostart entry, programs, files and music, the open-file
+// dialog and the tray menu. The window-bound operations act through the window's host.
 #pragma once
 
 #include <QDialog>
@@ -8,21 +8,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/ports.h"
 
 namespace tavro::qt {
-
-// The runtime operations that act on the computer itself. The program leaves them empty and gets the real ones and
-// the local clock; a test build puts recorders and a settable clock in their place.
-struct RuntimeActions {
-    std::function<DateTime()> now;
-    std::function<bool(const DateTime&)> setClock;
-    std::function<bool(const std::string&, bool, int)> runProgram;
-    std::function<bool(const std::string&)> deleteFile;
-    std::function<bool(int, const std::string&)> playMusic;
-};
 
 // What the runtime asks of the window it serves.
 class WindowHost {
@@ -33,10 +24,12 @@ public:
     // Shows `dialog` and waits until it is done, the window taking no input meanwhile, as under a modal box. False
     // when the window went first.
     virtual bool WaitOn(QDialog& dialog) = 0;
-    // Pops up the menu's items at the mouse pointer; a choice runs its handler later, from the event loop.
+    // The open-file dialog, owned by the window: the chosen file, or nothing.
+    virtual std::optional<std::string> ChooseFile() = 0;
+    // Pops up the menu's items at the mouse pointer and waits until it closes; a choice runs its handler later,
+    // from the event loop.
     virtual void ShowMenu(Ctl menu) = 0;
     virtual void Destroy() = 0;
-    virtual std::uintptr_t NativeHandle() = 0;
     // Whether the window's tray icon is on screen now: the desktop has a tray, which may have come up only after
     // the program started, and the icon is in it.
     virtual bool TrayIconShown() = 0;
@@ -45,14 +38,14 @@ public:
 
 class QtRuntime final : public Runtime {
 public:
-    explicit QtRuntime(RuntimeActions actions = {});
+    QtRuntime() = default;
     ~QtRuntime() override;
 
     void Attach(Window& window, WindowHost& host);
     // Stops the music that PlayMusic started (called when the program ends), without waiting for the player to go.
     void StopMusic();
 
-    std::string ProgramDirectory() override;
+    std::string SettingsFilePath() override;
     std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
                                            const std::vector<std::string>& keys) override;
     bool WriteIniValues(const std::string& file, const std::string& section,
@@ -64,28 +57,24 @@ public:
     bool SetSystemClock(const DateTime& t) override;
     void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override;
     void ProcessPendingEvents() override;
-    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override;
-    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override;
+    // The user's XDG autostart entry; there is none for every user of the computer (that would take writing
+    // under /etc).
+    bool SetStartWithSession(bool on) override;
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
     bool DeleteFile(const std::string& path) override;
     bool PlayMusic(int count, const std::string& file) override;
     bool ShowOpenDialog(Ctl dialog) override;
     void PopupMenu(Ctl window, Ctl menu) override;
     void DestroyMainWindow(Ctl window) override;
-    std::uintptr_t MainWindowHandle(Ctl window) override;
     bool TrayIconShown() override;
     void MinimiseMainWindow(Ctl window) override;
 
 private:
-    // The core forms its paths the Windows way, the program's folder and a backslash before the file's name.
-    std::string LocalPath(const std::string& path);
-
-    RuntimeActions actions_;
     Window* window_ = nullptr;
     WindowHost* host_ = nullptr;
-    // The program does not move while it runs: its folder is looked up once.
-    std::string programDirectory_;
-    bool programDirectoryKnown_ = false;
+    // The folder is chosen once a run.
+    std::string settingsFile_;
+    bool settingsFileKnown_ = false;
     std::unique_ptr<QProcess> music_;
     // Players asked to end that have not yet: killed and reaped with the runtime, if not gone by then.
     QObject endingMusic_;
@@ -99,15 +88,15 @@ std::string ConfigHome();
 // The folder of the running program.
 std::string RunningProgramDirectory();
 
-// The XDG autostart entry that stands for the registry value: written with the running program as its command,
-// removed on delete (a missing entry is no failure).
+// The XDG autostart entry: written with the running program as its command, removed on delete (a missing entry is
+// no failure).
 std::string AutostartEntryPath();
 bool WriteAutostartEntry(const std::string& programPath);
 bool RemoveAutostartEntry();
 // A path as an argument of a desktop entry's Exec key, quoted and escaped where it needs to be.
 std::string DesktopExecArgument(const std::string& path);
 
-// The real operations behind RuntimeActions.
+// The operations on the computer behind the port.
 // With `wait`, the program's end is waited for in a nested loop, the window going on meanwhile.
 bool LinuxRunProgram(const std::string& commandLine, bool wait);
 bool LinuxDeleteFile(const std::string& path);

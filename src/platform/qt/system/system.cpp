@@ -55,8 +55,8 @@ public:
         // logind has no "force" of its own: it ends the session's programs whatever they say.
         return ShutdownWithLogind(mode);
     }
-    bool DisplayOff(Ctl) override { return TurnDisplayOff(options_.useDpms); }
-    bool MonitorOff(std::uintptr_t) override { return TurnDisplayOff(options_.useDpms); }
+    bool DisplayOff() override { return TurnDisplayOff(options_.useDpms); }
+    bool MonitorOff() override { return TurnDisplayOff(options_.useDpms); }
     bool KillProcessByName(const std::string& name) override {
         return procfs::KillProcessesNamed(name, static_cast<int>(getpid()));
     }
@@ -85,8 +85,8 @@ public:
     }
     std::int64_t CpuUsage() override { return cpu_.Sample(); }
     std::string ComputerName() override { return procfs::HostName(options_.procRoot); }
-    std::string ProcessorName(int) override { return procfs::ProcessorName(options_.procRoot); }
-    std::int64_t MemorySizeMB(int) override { return procfs::MemorySizeMB(options_.procRoot); }
+    std::string ProcessorName() override { return procfs::ProcessorName(options_.procRoot); }
+    std::int64_t MemorySizeMB() override { return procfs::MemorySizeMB(options_.procRoot); }
     std::string LocalIpAddress() override { return FirstIpv4Address(); }
 
     bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int icon,

@@ -27,12 +27,13 @@ std::wstring WindowText(HWND h) {
 
 }  // namespace parts
 
-MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
+MainWindow::MainWindow(System& system, RuntimeActions actions, RuntimeHooks hooks, DestroyedControlAlarm alarm)
     : WindowBase(std::move(alarm)),
       system_(system),
-      runtime_(std::move(actions)),
-      gate_(*this, runtime_, system, State(), *this) {
-    runtime_.Attach(*this, [this] { return hwnd_; });
+      runtime_(std::move(hooks)),
+      acting_(runtime_, std::move(actions)),
+      gate_(*this, acting_, system, State(), *this) {
+    runtime_.Attach(*this, *this);
     for (const ControlSpec& spec : Layout()) slots_[Index(spec.name)].backColour = spec.backColour;
 }
 

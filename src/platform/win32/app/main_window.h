@@ -3,7 +3,8 @@
 //
 // Its jobs, one file each: main_window.cpp (life from creation to the end), build.cpp (the controls from the
 // layout table), paint.cpp (what it paints itself), timers.cpp (the three timers), window_port.cpp (properties),
-// routing.cpp (messages to the gate). The tray icon is system/tray.cpp, the runtime system/runtime.cpp.
+// routing.cpp (messages to the gate), tray_menu.cpp and file_dialog.cpp. The tray icon is system/tray.cpp, the
+// runtime system/runtime.cpp.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/forwarding.h"
 #include "app/gate.h"
 #include "app/window_base.h"
 #include "core/layout.h"
@@ -27,9 +30,9 @@ namespace tavro::win32 {
 UINT_PTR TimerId(Ctl timer);
 Ctl TimerOfSystemId(UINT_PTR id);
 
-class MainWindow final : public WindowBase, private GateHost {
+class MainWindow final : public WindowBase, private GateHost, private WindowHost {
 public:
-    MainWindow(System& system, RuntimeActions actions = {}, DestroyedControlAlarm alarm = {});
+    MainWindow(System& system, RuntimeActions actions = {}, RuntimeHooks hooks = {}, DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -40,7 +43,7 @@ public:
     // The event loop: returns once the main window has been destroyed, after the state has been released.
     int Run();
 
-    HWND Handle() const { return hwnd_; }
+    HWND Handle() const override { return hwnd_; }
     HWND ControlHandle(Ctl c) const;
     Win32Runtime& RuntimePort() { return runtime_; }
     EventGate& Gate() { return gate_; }
@@ -63,6 +66,10 @@ private:
     // GateHost
     void BringWaitToFront() override;
     void HoldInput(bool hold) override;
+
+    // WindowHost: file_dialog.cpp, tray_menu.cpp
+    std::optional<std::string> ChooseFile() override;
+    void ShowMenu(Ctl menu) override;
 
     // build.cpp
     bool RegisterClasses();
@@ -114,6 +121,7 @@ private:
 
     System& system_;
     Win32Runtime runtime_;
+    ActingRuntime acting_;  // what the handlers see of it
     EventGate gate_;
     HINSTANCE instance_ = nullptr;
     HWND hwnd_ = nullptr;

@@ -1,3 +1,4 @@
+// What the music player (Win32PlayMusic, services.h) shows of itself to tests.
 #pragma once
 
 #include <string>

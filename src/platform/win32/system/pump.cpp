@@ -1,8 +1,11 @@
 #include "platform/win32/system/pump.h"
 
-namespace tavro::win32::sys {
+#include "app/waits.h"
 
-bool PumpUntil(HANDLE done) {
+namespace tavro::win32::sys {
+namespace {
+
+bool Pump(HANDLE done) {
     for (;;) {
         const DWORD r = MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (r == WAIT_OBJECT_0) return true;
@@ -17,6 +20,12 @@ bool PumpUntil(HANDLE done) {
             DispatchMessageW(&msg);
         }
     }
+}
+
+}  // namespace
+
+bool PumpUntil(HANDLE done) {
+    return RunNestedLoop([done] { return Pump(done); });
 }
 
 }  // namespace tavro::win32::sys

@@ -1,17 +1,11 @@
 #include "platform/win32/system/runtime.h"
 
-#include <commdlg.h>
-#undef DeleteFile
-
-#include <vector>
-
+#include "app/waits.h"
 #include "core/datetime.h"
 #include "core/files.h"
-#include "core/layout.h"
-#include "platform/win32/app/control_ids.h"
+#include "core/texts.h"
 #include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
-#include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/pump.h"
 #include "platform/win32/system/services.h"
@@ -21,24 +15,28 @@
 namespace tavro::win32 {
 namespace {
 
-HKEY RootKey(RegistryRoot root) {
-    switch (root) {
-        case RegistryRoot::LocalMachine:
-            return HKEY_LOCAL_MACHINE;
-        case RegistryRoot::CurrentUser:
-            return HKEY_CURRENT_USER;
-    }
-    return nullptr;
+// The autostart value: `tavro` under a Run key, the program's path quoted so that a folder with blanks starts this
+// program and not a prefix of its path.
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunValue[] = L"tavro";
+
+bool WriteRunValue(HKEY root, const std::wstring& command) {
+    HKEY opened = nullptr;
+    if (RegCreateKeyExW(root, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+        return false;
+    const OwnedKey key(opened);
+    return RegSetValueExW(key.get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-// "Software\...\Run\tavro" -> key "Software\...\Run", value "tavro".
-bool SplitValuePath(const std::string& path, std::wstring& key, std::wstring& name) {
-    const std::wstring w = Widen(path);
-    const std::size_t slash = w.rfind(L'\\');
-    if (slash == std::wstring::npos || slash + 1 >= w.size()) return false;
-    key = w.substr(0, slash);
-    name = w.substr(slash + 1);
-    return true;
+// True once the value is gone, also when it was never there.
+bool DeleteRunValue(HKEY root) {
+    HKEY opened = nullptr;
+    const LSTATUS open = RegOpenKeyExW(root, kRunKey, 0, KEY_SET_VALUE, &opened);
+    if (open != ERROR_SUCCESS) return open == ERROR_FILE_NOT_FOUND;
+    const OwnedKey key(opened);
+    const LSTATUS deleted = RegDeleteValueW(key.get(), kRunValue);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }
 
 std::string FindProgramDirectory() {
@@ -61,11 +59,16 @@ std::string FindProgramDirectory() {
 
 }  // namespace
 
-Win32Runtime::Win32Runtime(RuntimeActions actions) : actions_(std::move(actions)) {}
+Win32Runtime::Win32Runtime(RuntimeHooks hooks) : hooks_(std::move(hooks)) {}
 
-void Win32Runtime::Attach(Window& window, std::function<HWND()> mainWindow) {
+void Win32Runtime::Attach(Window& window, WindowHost& host) {
     window_ = &window;
-    mainWindow_ = std::move(mainWindow);
+    host_ = &host;
+}
+
+std::string Win32Runtime::SettingsFilePath() {
+    const std::string folder = ProgramDirectory();
+    return folder.empty() ? std::string() : folder + "\\" + texts::kSettingsFileName;
 }
 
 std::string Win32Runtime::ProgramDirectory() {
@@ -96,7 +99,6 @@ bool Win32Runtime::FileExists(const std::string& path) {
 }
 
 DateTime Win32Runtime::Now() {
-    if (actions_.now) return actions_.now();
     SYSTEMTIME st;
     GetLocalTime(&st);
     return DateTime{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
@@ -107,8 +109,7 @@ std::int64_t Win32Runtime::MonotonicMs() {
 }
 
 bool Win32Runtime::SetSystemClock(const DateTime& t) {
-    if (actions_.setClock) return actions_.setClock(t);
-    const ClockAttempt here = actions_.setClockHere ? actions_.setClockHere(t) : Win32TrySetClock(t);
+    const ClockAttempt here = hooks_.setClockHere ? hooks_.setClockHere(t) : Win32TrySetClock(t);
     if (here != ClockAttempt::NoRight) return here == ClockAttempt::Set;
     return SetClockThroughHelper(t);
 }
@@ -119,7 +120,8 @@ bool Win32Runtime::SetSystemClock(const DateTime& t) {
 // window goes on painting and ticking while the prompt and the helper run.
 bool Win32Runtime::SetClockThroughHelper(const DateTime& t) {
     if (!IsValidDateTime(t)) return false;
-    const std::optional<std::int64_t> change = MillisecondsBetween(AsSystemTime(Now()), AsSystemTime(t));
+    const std::optional<std::int64_t> change =
+        MillisecondsBetween(AsSystemTime(hooks_.now ? hooks_.now() : Now()), AsSystemTime(t));
     // A change the helper would refuse is not worth the user's answer at the prompt.
     if (!change || *change > kMaxClockChangeMs || *change < -kMaxClockChangeMs) return false;
     const std::string folder = ProgramDirectory();
@@ -127,8 +129,8 @@ bool Win32Runtime::SetClockThroughHelper(const DateTime& t) {
     const std::wstring helper = Widen(folder) + L"\\" + kClockHelperFile;
     const std::wstring parameters = FormatClockChange(*change);
     std::function<std::optional<unsigned long>()> run;
-    if (actions_.runWithVerb) {
-        run = [start = actions_.runWithVerb, helper, parameters] { return start(L"runas", helper, parameters); };
+    if (hooks_.runWithVerb) {
+        run = [start = hooks_.runWithVerb, helper, parameters] { return start(L"runas", helper, parameters); };
     } else {
         run = [owner = MainWindow(), helper, parameters] {
             return Win32RunWithVerbAndWait(owner, L"runas", helper, parameters);
@@ -141,102 +143,57 @@ bool Win32Runtime::SetClockThroughHelper(const DateTime& t) {
 void Win32Runtime::ShowMessage(const std::string& text, MessageStyle style, const std::string& title) {
     // Owned by the main window even while it is hidden, which keeps the window from taking input meanwhile; the
     // box's own loop goes on dispatching the timers' ticks.
-    MessageBoxW(MainWindow(), Widen(text).c_str(), Widen(title).c_str(), static_cast<UINT>(style));
+    RunNestedLoop(
+        [&] { MessageBoxW(MainWindow(), Widen(text).c_str(), Widen(title).c_str(), static_cast<UINT>(style)); });
 }
 
 void Win32Runtime::ProcessPendingEvents() {
     // Only the timers and what other threads send: a click queued now stays queued until the handler that asked
     // for this has returned.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
-    if (HWND window = MainWindow()) RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RunNestedLoop([this] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+        if (HWND window = MainWindow()) RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    });
 }
 
-bool Win32Runtime::WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) {
-    HKEY rootKey = RootKey(root);
-    std::wstring key, name;
-    if (!rootKey || !SplitValuePath(path, key, name)) return false;
-    HKEY opened = nullptr;
-    if (RegCreateKeyExW(rootKey, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
-        return false;
-    const OwnedKey h(opened);
-    const std::wstring data = Widen(text);
-    return RegSetValueExW(h.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-
-bool Win32Runtime::DeleteRegistryValue(RegistryRoot root, const std::string& path) {
-    HKEY rootKey = RootKey(root);
-    std::wstring key, name;
-    if (!rootKey || !SplitValuePath(path, key, name)) return false;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return false;
-    const OwnedKey h(opened);
-    return RegDeleteValueW(h.get(), name.c_str()) == ERROR_SUCCESS;
+bool Win32Runtime::SetStartWithSession(bool on) {
+    if (!on) {
+        const bool machine = DeleteRunValue(HKEY_LOCAL_MACHINE);
+        return DeleteRunValue(HKEY_CURRENT_USER) && machine;
+    }
+    const std::wstring command = L"\"" + Widen(ProgramDirectory()) + L"\\tavro.exe\"";
+    // For every user of the computer where this user may say so; otherwise (a standard user, or any program under
+    // User Account Control) for this user, which is what the user asked for by ticking the box. Never both: the
+    // program would start twice.
+    if (WriteRunValue(HKEY_LOCAL_MACHINE, command)) {
+        DeleteRunValue(HKEY_CURRENT_USER);
+        return true;
+    }
+    return WriteRunValue(HKEY_CURRENT_USER, command);
 }
 
 bool Win32Runtime::RunProgram(const std::string& commandLine, bool wait, int showMode) {
-    return actions_.runProgram ? actions_.runProgram(commandLine, wait, showMode)
-                               : Win32RunProgram(commandLine, wait, showMode);
+    return Win32RunProgram(commandLine, wait, showMode);
 }
 
 bool Win32Runtime::DeleteFile(const std::string& path) {
-    return actions_.deleteFile ? actions_.deleteFile(path) : Win32DeleteFile(path);
+    return Win32DeleteFile(path);
 }
 
 bool Win32Runtime::PlayMusic(int count, const std::string& file) {
-    return actions_.playMusic ? actions_.playMusic(count, file) : Win32PlayMusic(count, file);
+    return Win32PlayMusic(count, file);
 }
 
 bool Win32Runtime::ShowOpenDialog(Ctl dialog) {
-    const UnitSpec& units = Units();
-    // "name|pattern|name|pattern|" becomes the NUL-separated list the dialog takes, ending in two NULs.
-    std::wstring filter = Widen(units.dialogFilter);
-    for (wchar_t& ch : filter)
-        if (ch == L'|') ch = L'\0';
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring dir = Widen(units.dialogInitialDir);
-    const DWORD attributes = GetFileAttributesW(dir.c_str());
-    const bool dirExists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-
-    std::vector<wchar_t> buffer(32768, L'\0');
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = MainWindow();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    // Without drive D: the dialog opens where it last was, or in the documents folder.
-    ofn.lpstrInitialDir = dirExists ? dir.c_str() : nullptr;
-    ofn.Flags =
-        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-    using GetOpenFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
-    static const auto getOpenFileName = SystemFunction<GetOpenFileNameFn>(L"comdlg32.dll", "GetOpenFileNameW");
-    if (!getOpenFileName || !getOpenFileName(&ofn)) return false;
-    if (window_) window_->SetProperty(dialog, Prop::FileName, Narrow(buffer.data()));
+    const std::optional<std::string> chosen = host_ ? host_->ChooseFile() : std::nullopt;
+    if (!chosen) return false;
+    if (window_) window_->SetProperty(dialog, Prop::FileName, *chosen);
     return true;
 }
 
 void Win32Runtime::PopupMenu(Ctl, Ctl menu) {
-    HWND window = MainWindow();
-    if (!window) return;
-    const OwnedMenu popup(CreatePopupMenu());
-    if (!popup) return;
-    for (const ControlSpec& spec : Layout()) {
-        if (spec.kind == Kind::MenuItem && spec.parent == menu)
-            AppendMenuW(popup.get(), MF_STRING, static_cast<UINT_PTR>(ControlId(spec.name)),
-                        Widen(spec.caption).c_str());
-    }
-    POINT pt;
-    GetCursorPos(&pt);
-    // Without this the menu would not close when the user clicks elsewhere.
-    SetForegroundWindow(window);
-    const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-    // The choice comes back as WM_COMMAND, so its handler runs from the event loop, after this one has returned.
-    TrackPopupMenuEx(popup.get(), align | TPM_RIGHTBUTTON, pt.x, pt.y, window, nullptr);
-    PostMessageW(window, WM_NULL, 0, 0);
+    if (host_) host_->ShowMenu(menu);
 }
 
 void Win32Runtime::DestroyMainWindow(Ctl) {
@@ -246,8 +203,7 @@ void Win32Runtime::DestroyMainWindow(Ctl) {
 void Win32Runtime::AddTrayIcon(HICON icon, const std::string& tip) {
     HWND window = MainWindow();
     if (!window) return;
-    trayIconShown_ =
-        actions_.addTrayIcon ? actions_.addTrayIcon(window, icon, tip) : win32::AddTrayIcon(window, icon, tip);
+    trayIconShown_ = hooks_.addTrayIcon ? hooks_.addTrayIcon(window, icon, tip) : win32::AddTrayIcon(window, icon, tip);
 }
 
 void Win32Runtime::RemoveTrayIcon() {
@@ -257,10 +213,6 @@ void Win32Runtime::RemoveTrayIcon() {
 
 void Win32Runtime::MinimiseMainWindow(Ctl) {
     if (HWND window = MainWindow()) ShowWindow(window, SW_MINIMIZE);
-}
-
-std::uintptr_t Win32Runtime::MainWindowHandle(Ctl) {
-    return reinterpret_cast<std::uintptr_t>(MainWindow());
 }
 
 }  // namespace tavro::win32

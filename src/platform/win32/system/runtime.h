@@ -1,4 +1,4 @@
-// The Runtime port on Win32: the settings file, the clock, message boxes, the registry, programs and files, the
+// The Runtime port on Win32: the settings file, the clock, message boxes, autostart, programs and files, the
 // open-file dialog and the tray menu. The window-bound operations act on the window attached to it.
 #pragma once
 
@@ -14,37 +14,49 @@
 
 namespace tavro::win32 {
 
-// The runtime operations that act on the computer itself. The program leaves them empty and gets the system's own
-// and the local clock; a test build puts recorders and a settable clock in their place.
-struct RuntimeActions {
+// The steps of this runtime that a test build replaces with recorders; the program leaves them empty. (The
+// operations every platform shares are replaced around the port, with RuntimeActions.)
+struct RuntimeHooks {
+    // The clock the helper's change is counted from.
     std::function<DateTime()> now;
-    std::function<bool(const DateTime&)> setClock;  // the whole of SetSystemClock
-    // Or its two steps: setting the clock from this process, and, when that lacks the right, starting the helper
+    // The two steps of setting the clock: from this process, and, when that lacks the right, starting the helper
     // with a shell verb and waiting for its exit code (see Win32RunWithVerbAndWait; called on a worker thread).
     std::function<ClockAttempt(const DateTime&)> setClockHere;
     std::function<std::optional<unsigned long>(const std::wstring& verb, const std::wstring& file,
                                                const std::wstring& parameters)>
         runWithVerb;
-    std::function<bool(const std::string&, bool, int)> runProgram;
-    std::function<bool(const std::string&)> deleteFile;
-    std::function<bool(int, const std::string&)> playMusic;
     // Adds the tray icon to the taskbar (window, icon, tip); true when the taskbar has it.
     std::function<bool(HWND, HICON, const std::string&)> addTrayIcon;
 };
 
+// What the runtime asks of the window it serves.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // The window that owns boxes, the dialog and the menu; nullptr before it is made and once it has gone.
+    virtual HWND Handle() const = 0;
+    // The open-file dialog, owned by the window: the chosen file, or nothing.
+    virtual std::optional<std::string> ChooseFile() = 0;
+    // The menu's items at the mouse pointer; a choice comes back as the window's WM_COMMAND, after this returns.
+    virtual void ShowMenu(Ctl menu) = 0;
+};
+
 class Win32Runtime final : public Runtime {
 public:
-    explicit Win32Runtime(RuntimeActions actions = {});
+    explicit Win32Runtime(RuntimeHooks hooks = {});
 
     // The window that owns message boxes, the dialog and the menu, and whose 通用对话框1 gets the chosen file.
-    void Attach(Window& window, std::function<HWND()> mainWindow);
+    void Attach(Window& window, WindowHost& host);
     // Adds the tray icon to the attached window, or adds it again for a new taskbar: the taskbar's answer is what
     // TrayIconShown tells from then on.
     void AddTrayIcon(HICON icon, const std::string& tip);
     // The window is going, and its icon with it.
     void RemoveTrayIcon();
 
-    std::string ProgramDirectory() override;
+    // The program's folder, without a trailing backslash.
+    std::string ProgramDirectory();
+
+    std::string SettingsFilePath() override;
     std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
                                            const std::vector<std::string>& keys) override;
     bool WriteIniValues(const std::string& file, const std::string& section,
@@ -56,25 +68,24 @@ public:
     bool SetSystemClock(const DateTime& t) override;
     void ShowMessage(const std::string& text, MessageStyle style, const std::string& title) override;
     void ProcessPendingEvents() override;
-    bool WriteRegistryValue(RegistryRoot root, const std::string& path, const std::string& text) override;
-    bool DeleteRegistryValue(RegistryRoot root, const std::string& path) override;
+    // Under the local machine's Run key where this user may write there, else under the user's; off: from both.
+    bool SetStartWithSession(bool on) override;
     bool RunProgram(const std::string& commandLine, bool wait, int showMode) override;
     bool DeleteFile(const std::string& path) override;
     bool PlayMusic(int count, const std::string& file) override;
     bool ShowOpenDialog(Ctl dialog) override;
     void PopupMenu(Ctl window, Ctl menu) override;
     void DestroyMainWindow(Ctl window) override;
-    std::uintptr_t MainWindowHandle(Ctl window) override;
     bool TrayIconShown() override { return trayIconShown_; }
     void MinimiseMainWindow(Ctl window) override;
 
 private:
-    HWND MainWindow() const { return mainWindow_ ? mainWindow_() : nullptr; }
+    HWND MainWindow() const { return host_ ? host_->Handle() : nullptr; }
     bool SetClockThroughHelper(const DateTime& t);
 
-    RuntimeActions actions_;
+    RuntimeHooks hooks_;
     Window* window_ = nullptr;
-    std::function<HWND()> mainWindow_;
+    WindowHost* host_ = nullptr;
     // The program does not move while it runs: its folder is looked up once.
     std::string programDirectory_;
     bool programDirectoryKnown_ = false;

@@ -54,19 +54,14 @@ public:
         return false;
     }
 
-    bool DisplayOff(Ctl) override {
+    // The request goes through the main window, as the system's own screen saver would send it.
+    bool DisplayOff() override {
         HWND window = mainWindow_ ? mainWindow_() : nullptr;
         if (!window) return false;
         power_.sendMessage(window, WM_SYSCOMMAND, SC_MONITORPOWER, kMonitorOff);
         return true;
     }
-
-    bool MonitorOff(std::uintptr_t nativeWindow) override {
-        HWND window = reinterpret_cast<HWND>(nativeWindow);
-        if (!window) return false;
-        power_.sendMessage(window, WM_SYSCOMMAND, SC_MONITORPOWER, kMonitorOff);
-        return true;
-    }
+    bool MonitorOff() override { return DisplayOff(); }
 
     bool KillProcessByName(const std::string& name) override { return sys::KillProcessesNamed(name); }
 
@@ -89,8 +84,8 @@ public:
         return cpu_.Sample();
     }
     std::string ComputerName() override { return sys::ComputerNameText(); }
-    std::string ProcessorName(int) override { return sys::ProcessorNameText(); }
-    std::int64_t MemorySizeMB(int) override { return sys::PhysicalMemoryMB(); }
+    std::string ProcessorName() override { return sys::ProcessorNameText(); }
+    std::int64_t MemorySizeMB() override { return sys::PhysicalMemoryMB(); }
     std::string LocalIpAddress() override { return sys::FirstIpv4Address(); }
 
     bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int icon,
