@@ -42,11 +42,24 @@ private:
 
 namespace kinds {
 
-struct Kernel {  // files, events, processes, threads
+struct Kernel {  // files, events, processes, threads, tokens, snapshots
     using Type = HANDLE;
     static Type Empty() { return nullptr; }
     static bool Valid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static bool Close(Type h) { return CloseHandle(h) != FALSE; }
+};
+struct Find {  // a FindFirstFile search
+    using Type = HANDLE;
+    static Type Empty() { return INVALID_HANDLE_VALUE; }
+    static bool Valid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static bool Close(Type h) { return FindClose(h) != FALSE; }
+};
+struct Icmp {  // the echo's IcmpCreateFile handle
+    using Type = HANDLE;
+    static Type Empty() { return INVALID_HANDLE_VALUE; }
+    static bool Valid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    // IcmpCloseHandle, defined beside the echo (system/ping.cpp): only what echoes links iphlpapi.
+    static bool Close(Type h);
 };
 struct Key {
     using Type = HKEY;
@@ -83,6 +96,8 @@ struct Menu {
 }  // namespace kinds
 
 using OwnedHandle = Owned<kinds::Kernel>;
+using OwnedSearch = Owned<kinds::Find>;
+using OwnedIcmp = Owned<kinds::Icmp>;
 using OwnedKey = Owned<kinds::Key>;
 using OwnedSocket = Owned<kinds::Socket>;
 using OwnedFont = Owned<kinds::Gdi<HFONT>>;
