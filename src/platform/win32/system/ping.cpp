@@ -39,8 +39,9 @@ public:
             if (r->Status == IP_SUCCESS) return {Outcome::Answered, static_cast<std::int64_t>(r->RoundTripTime)};
             return {};
         }
-        // An echo's own outcome (timed out, unreachable) is an IP_ status; anything else is the handle's failure.
-        return {GetLastError() >= IP_STATUS_BASE ? Outcome::Silent : Outcome::Broken};
+        // No answer (timed out, unreachable, or no echo socket for Wine to send it through) leaves the handle as it
+        // is; only a handle gone bad is opened afresh.
+        return {GetLastError() == ERROR_INVALID_HANDLE ? Outcome::Broken : Outcome::Silent};
     }
 
 private:
