@@ -1,78 +1,37 @@
 // Name lookups that may hang: one thread per name at most, a few names at most, and a name that hangs (the echo's)
 // never holding up another (the time page's).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lookups.h"
 #include "platform/net/http.h"
 #include "platform/net/one_in_flight.h"
-#include "platform/net/posix/resolve.h"
+#include "platform/net/resolve.h"
+#include "platform/net/socket.h"
 #include "test_server.h"
 
 using tavro::net::OneInFlight;
 using Clock = std::chrono::steady_clock;
-namespace posix = tavro::net::posix;
+namespace net = tavro::net;
+using test_lookups::Gate;
+using test_lookups::WaitUntil;
 
 namespace {
-
-// Holds every lookup that waits on it until opened. The lookups' threads outlive the test's wait, so they share the
-// gate's state rather than pointing into the test; the test's end opens it, so that none is left hanging.
-class Gate {
-public:
-    ~Gate() { Open(); }
-    void Open() {
-        {
-            std::lock_guard<std::mutex> lock(state_->mutex);
-            state_->open = true;
-        }
-        state_->opened.notify_all();
-    }
-    // Work that waits for the gate, then gives `value`.
-    std::function<int()> Hold(int value) const {
-        return [state = state_, value] {
-            std::unique_lock<std::mutex> lock(state->mutex);
-            state->opened.wait(lock, [&] { return state->open; });
-            return value;
-        };
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 Clock::time_point Soon() {
     return Clock::now() + std::chrono::milliseconds(20);
 }
 Clock::time_point Later() {
     return Clock::now() + std::chrono::seconds(10);
-}
-
-// Waits for a state that another thread brings about, for at most 10 s.
-template <typename Predicate>
-bool WaitUntil(Predicate done) {
-    const auto giveUp = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 }  // namespace
@@ -142,28 +101,60 @@ TEST(OneInFlight, ALookupThatThrowsGivesNothingAndFreesItsSlot) {
 TEST(Resolver, ThePageIsFetchedWhileTheEchoHostsLookupHangs) {
     TestServer server;
     Gate gate;
-    posix::Resolver resolver([wait = gate.Hold(0)](const std::string& host, unsigned short port, int) {
-        std::vector<posix::Address> found;
+    net::Resolver resolver([wait = gate.Hold(0)](const std::string& host, int) {
+        std::vector<net::Address> found;
         if (host == "echo.test") {
             wait();
             return found;
         }
-        if (host != "page.test") return found;
-        sockaddr_in in{};
-        in.sin_family = AF_INET;
-        in.sin_port = htons(port);
-        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        posix::Address a;
-        std::memcpy(&a.storage, &in, sizeof in);
-        a.length = sizeof in;
-        found.push_back(a);
+        if (host == "page.test") found.push_back(test_lookups::Ipv4(INADDR_LOOPBACK));
         return found;
     });
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(resolver.ResolveBefore("echo.test", 0, AF_INET, Soon()).empty());
     ASSERT_EQ(resolver.LookupsStarted(), 1u);
 
-    const std::unique_ptr<tavro::net::Connector> connector = posix::MakeConnector(resolver);
+    const std::unique_ptr<tavro::net::Connector> connector = net::MakeConnector(resolver);
     const std::string url = "http://page.test:" + std::to_string(server.port()) + "/good";
     EXPECT_EQ(tavro::net::HttpFetch(*connector, url, 5000), "hello");
     EXPECT_EQ(server.Requests(), 1);
+}
+
+// Only a name is looked up, and only a name that can be one: a literal is an address at once, and a settings value of
+// any other bytes never becomes a query. Every address found carries the port asked for.
+TEST(Resolver, LooksUpOnlyWhatCanBeAHostName) {
+    std::atomic<int> lookups{0};
+    net::Resolver resolver([&lookups](const std::string&, int) {
+        ++lookups;
+        return std::vector<net::Address>{test_lookups::Ipv4(0x0a000001)};
+    });
+    struct Case {
+        std::string host;
+        int family;
+        std::size_t addresses;
+        int lookups;
+    };
+    const Case cases[] = {
+        {"192.0.2.7", AF_INET, 1, 0},
+        {"::1", AF_UNSPEC, 1, 0},
+        {"::1", AF_INET, 0, 0},  // a literal of the other family is no name either
+        {"echo.test", AF_INET, 1, 1},
+        {"under_score-1.test", AF_INET, 1, 1},
+        {"", AF_INET, 0, 0},
+        {"two words", AF_INET, 0, 0},
+        {"name;rm", AF_INET, 0, 0},
+        {"\xe5\x90\x8d.test", AF_INET, 0, 0},
+        {std::string(254, 'a'), AF_INET, 0, 0},
+    };
+    for (const Case& c : cases) {
+        lookups = 0;
+        const std::vector<net::Address> found = resolver.ResolveBefore(c.host, 8080, c.family, Later());
+        EXPECT_EQ(found.size(), c.addresses) << c.host;
+        EXPECT_EQ(lookups, c.lookups) << c.host;
+        for (const net::Address& a : found) {
+            const auto port = a.storage.ss_family == AF_INET
+                                  ? reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_port
+                                  : reinterpret_cast<const sockaddr_in6*>(&a.storage)->sin6_port;
+            EXPECT_EQ(ntohs(port), 8080) << c.host;
+        }
+    }
 }

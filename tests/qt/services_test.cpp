@@ -175,12 +175,16 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
     std::sscanf(ReadBytes("/proc/sys/net/ipv4/ping_group_range").c_str(), "%lu %lu", &low, &high);
     const unsigned long group = getgid();
     const bool allowed = low <= group && group <= high;
+    tavro::net::Echoer echoer(&qt::OpenEchoSocket);
     const auto start = std::chrono::steady_clock::now();
-    const std::int64_t ms = qt::EchoOnce("127.0.0.1", 2000);
+    const std::int64_t ms = echoer.Echo("127.0.0.1", 2000);
     const auto took = std::chrono::steady_clock::now() - start;
     if (allowed) {
         EXPECT_GE(ms, 0);
         EXPECT_LT(ms, 2000);
+        // By name too, and echo after echo over the one socket.
+        for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
+        EXPECT_EQ(echoer.ChannelsOpened(), 1u);
     } else {
         EXPECT_EQ(ms, -1);
         EXPECT_LT(took, std::chrono::milliseconds(100)) << "no socket: nothing to wait for";
@@ -188,7 +192,7 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
     std::printf("[figure] echo to 127.0.0.1 with ping_group_range \"%lu %lu\": %lld ms\n", low, high,
                 static_cast<long long>(ms));
     // A host that is no name is refused before any lookup.
-    EXPECT_EQ(qt::EchoOnce("not a host", 2000), -1);
+    EXPECT_EQ(echoer.Echo("not a host", 2000), -1);
 }
 
 TEST(Facts, ReadFromTheFixtureProc) {

@@ -39,13 +39,20 @@ public:
 
     // The latest finished result (`none` before the first); starts a new measurement of `request` unless one runs.
     Result Get(const Request& request) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!running_ && !pending_) {
-            request_ = request;
-            pending_ = true;
-            wake_.notify_all();
+        bool start = false;
+        Result latest = none_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!running_ && !pending_) {
+                request_ = request;
+                pending_ = true;
+                start = true;
+            }
+            latest = latest_;
         }
-        return latest_;
+        // Woken after the lock is let go, the worker finds it free instead of going back to sleep on it at once.
+        if (start) wake_.notify_one();
+        return latest;
     }
 
     // For measuring the measurer: how many have finished, and how long the last one took.

@@ -9,29 +9,13 @@
 
 #include "core/files.h"
 #include "core/replace_temp.h"
+#include "platform/posix/fd.h"
 
 namespace tavro {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+using posix::Fd;
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -86,7 +70,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     {
         Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
         if (fd.get() < 0) return false;
-        if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.Close()) {
+        if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.Reset()) {
             ::unlink(temp.c_str());
             return false;
         }

@@ -6,19 +6,20 @@
 #include <winsock2.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/win32/system/resolve.h"
+#include "lookups.h"
+#include "platform/net/echo.h"
+#include "platform/net/resolve.h"
 #include "platform/win32/system/services.h"
 #include "test_server.h"
 
-using tavro::win32::sys::PingMonitor;
+namespace net = tavro::net;
+using tavro::win32::sys::OpenIcmpChannel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -29,7 +30,7 @@ double MsSince(Clock::time_point t) {
 
 // Asks once every `periodMs` like the clock tick does, dispatching messages in between, until `finished` echoes
 // have ended; gives the longest time between two dispatch rounds, and counts the rounds where asked.
-double AskUntilFinished(PingMonitor& monitor, const std::string& host, std::uint64_t finished, int periodMs,
+double AskUntilFinished(net::EchoMonitor& monitor, const std::string& host, std::uint64_t finished, int periodMs,
                         int limitMs, double& longestAskMs, int* rounds = nullptr) {
     const auto start = Clock::now();
     auto last = Clock::now();
@@ -52,7 +53,7 @@ double AskUntilFinished(PingMonitor& monitor, const std::string& host, std::uint
 }  // namespace
 
 TEST(Ping, LoopbackAnswers) {
-    PingMonitor monitor;
+    net::EchoMonitor monitor(&OpenIcmpChannel);
     EXPECT_EQ(monitor.Ping("127.0.0.1", 2000), -1);  // nothing finished yet
     double longestAsk = 0;
     AskUntilFinished(monitor, "127.0.0.1", 2, 20, 8000, longestAsk);
@@ -64,7 +65,7 @@ TEST(Ping, LoopbackAnswers) {
 
 TEST(Ping, UnknownNamesGiveNoAnswer) {
     // A name that is not one resolves nowhere without asking any server.
-    PingMonitor monitor;
+    net::EchoMonitor monitor(&OpenIcmpChannel);
     double longestAsk = 0;
     AskUntilFinished(monitor, "not a host name", 1, 20, 4000, longestAsk);
     ASSERT_EQ(monitor.Finished(), 1u);
@@ -76,7 +77,7 @@ TEST(Ping, UnknownNamesGiveNoAnswer) {
 TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
     const char* host = std::getenv("TAVRO_TEST_SILENT_HOST");
     if (!host) GTEST_SKIP() << "runs only inside the test's own network namespace";
-    PingMonitor monitor;
+    net::EchoMonitor monitor(&OpenIcmpChannel);
     double longestAsk = 0;
     int rounds = 0;
     const auto start = Clock::now();
@@ -97,7 +98,7 @@ TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
         static_cast<long long>(monitor.LastDurationMs()), rounds, longestGap, longestAsk);
 
     // Ending the monitor while an echo is out waits for that echo only.
-    auto monitor2 = std::make_unique<PingMonitor>();
+    auto monitor2 = std::make_unique<net::EchoMonitor>(&OpenIcmpChannel);
     monitor2->Ping(host, 2000);
     Sleep(100);
     const auto end = Clock::now();
@@ -114,63 +115,28 @@ TEST(Ping, ThroughTheSystemPortItReturnsAtOnce) {
 
 namespace {
 
-namespace sys = tavro::win32::sys;
-
 // Puts a lookup in place of the system's for one test: names starting with "hangs" wait until Release() (or the end
-// of the test); any other name is 127.0.0.1, "later.test" 127.0.0.2. The lookups' threads outlive the asks that gave
-// up on them, so they share this state rather than pointing into the test.
+// of the test); any other name is 127.0.0.1, "later.test" 127.0.0.2.
 class HangingLookups {
 public:
     HangingLookups() {
-        sys::ReplaceNameLookup([state = state_](const std::wstring& name, int) {
-            if (name.rfind(L"hangs", 0) == 0) {
-                std::unique_lock<std::mutex> lock(state->mutex);
-                state->released.wait(lock, [&] { return state->release; });
-                return std::vector<sys::Address>{};
+        net::SystemResolver().ReplaceLookup([wait = gate_.Hold(0)](const std::string& name, int) {
+            if (name.rfind("hangs", 0) == 0) {
+                wait();
+                return std::vector<net::Address>{};
             }
-            sys::Address a;
-            a.storage.ss_family = AF_INET;
-            reinterpret_cast<sockaddr_in*>(&a.storage)->sin_addr.s_addr =
-                htonl(name == L"later.test" ? 0x7f000002 : 0x7f000001);
-            a.length = sizeof(sockaddr_in);
-            return std::vector<sys::Address>{a};
+            return std::vector<net::Address>{test_lookups::Ipv4(name == "later.test" ? 0x7f000002 : 0x7f000001)};
         });
     }
     ~HangingLookups() {
         Release();
-        sys::ReplaceNameLookup(nullptr);
+        net::SystemResolver().ReplaceLookup(nullptr);
     }
-    void Release() {
-        {
-            std::lock_guard<std::mutex> lock(state_->mutex);
-            state_->release = true;
-        }
-        state_->released.notify_all();
-    }
+    void Release() { gate_.Open(); }
 
 private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool release = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    test_lookups::Gate gate_;
 };
-
-// Waits for a state that another thread brings about, for at most 10 s.
-template <typename Predicate>
-bool WaitUntil(Predicate done) {
-    const auto giveUp = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > giveUp) return false;
-        Sleep(1);
-    }
-    return true;
-}
-
-std::uint32_t AddressOf(const sys::Address& a) {
-    return ntohl(reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_addr.s_addr);
-}
 
 }  // namespace
 
@@ -179,29 +145,30 @@ std::uint32_t AddressOf(const sys::Address& a) {
 // flight: past them a new name gives up at once, so even a resolver that hangs on everything leaves few threads.
 TEST(NameLookup, OneLookupPerNameAndAFewNamesAtMost) {
     HangingLookups lookups;
-    const std::uint64_t before = sys::NameLookupsStarted();
-    auto soon = [] { return sys::Clock::now() + std::chrono::milliseconds(30); };
-    auto later = [] { return sys::Clock::now() + std::chrono::seconds(5); };
+    const std::uint64_t before = net::SystemResolver().LookupsStarted();
+    auto soon = [] { return net::Clock::now() + std::chrono::milliseconds(30); };
+    auto later = [] { return net::Clock::now() + std::chrono::seconds(5); };
 
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(sys::ResolveBefore("hangs.test", 80, AF_INET, soon()).empty());
-    EXPECT_EQ(sys::NameLookupsStarted() - before, 1u);
-    const std::vector<sys::Address> other = sys::ResolveBefore("other.test", 80, AF_INET, later());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(net::SystemResolver().ResolveBefore("hangs.test", 80, AF_INET, soon()).empty());
+    EXPECT_EQ(net::SystemResolver().LookupsStarted() - before, 1u);
+    const std::vector<net::Address> other = net::SystemResolver().ResolveBefore("other.test", 80, AF_INET, later());
     ASSERT_EQ(other.size(), 1u) << "another name does not wait for the one that hangs";
-    EXPECT_EQ(AddressOf(other[0]), 0x7f000001u);
+    EXPECT_EQ(test_lookups::Ipv4Of(other[0]), 0x7f000001u);
 
     for (const char* name : {"hangs2.test", "hangs3.test", "hangs4.test"})
-        EXPECT_TRUE(sys::ResolveBefore(name, 80, AF_INET, soon()).empty());
-    EXPECT_EQ(sys::NameLookupsInFlight(), 4u);
-    const std::uint64_t started = sys::NameLookupsStarted();
+        EXPECT_TRUE(net::SystemResolver().ResolveBefore(name, 80, AF_INET, soon()).empty());
+    EXPECT_EQ(net::SystemResolver().LookupsInFlight(), 4u);
+    const std::uint64_t started = net::SystemResolver().LookupsStarted();
     const auto ask = Clock::now();
-    EXPECT_TRUE(sys::ResolveBefore("later.test", 80, AF_INET, later()).empty()) << "past the bound";
+    EXPECT_TRUE(net::SystemResolver().ResolveBefore("later.test", 80, AF_INET, later()).empty()) << "past the bound";
     EXPECT_LT(MsSince(ask), 2000) << "a new name past the bound gives up at once";
-    EXPECT_EQ(sys::NameLookupsStarted(), started);
+    EXPECT_EQ(net::SystemResolver().LookupsStarted(), started);
 
     // The hanging ones end by themselves, long after their askers gave up, and free their slots.
     lookups.Release();
-    ASSERT_TRUE(WaitUntil([] { return sys::NameLookupsInFlight() == 0; }));
-    const std::vector<sys::Address> found = sys::ResolveBefore("later.test", 8080, AF_INET, later());
+    ASSERT_TRUE(test_lookups::WaitUntil([] { return net::SystemResolver().LookupsInFlight() == 0; }));
+    const std::vector<net::Address> found = net::SystemResolver().ResolveBefore("later.test", 8080, AF_INET, later());
     ASSERT_EQ(found.size(), 1u);
     const auto* in = reinterpret_cast<const sockaddr_in*>(&found[0].storage);
     EXPECT_EQ(ntohl(in->sin_addr.s_addr), 0x7f000002u);
@@ -214,23 +181,27 @@ TEST(NameLookup, ThePageArrivesWhileTheEchoHostsLookupHangs) {
     TestServer server;
     HangingLookups lookups;
     auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
-    const std::uint64_t before = sys::NameLookupsStarted();
+    const std::uint64_t before = net::SystemResolver().LookupsStarted();
     system->Ping("hangs.test", 2000);
-    ASSERT_TRUE(WaitUntil([&] { return sys::NameLookupsStarted() - before == 1; })) << "the echo looks its host up";
+    ASSERT_TRUE(test_lookups::WaitUntil([&] { return net::SystemResolver().LookupsStarted() - before == 1; }))
+        << "the echo looks its host up";
 
     const std::optional<tavro::HttpResponse> page =
         system->HttpGet("http://page.test:" + std::to_string(server.port()) + "/good");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->body, "hello");
-    EXPECT_EQ(sys::NameLookupsInFlight(), 1u) << "the echo host's lookup still hangs";
+    EXPECT_EQ(net::SystemResolver().LookupsInFlight(), 1u) << "the echo host's lookup still hangs";
     lookups.Release();  // so that the echo ends before its own deadline, and the system with it
 }
 
-// Once a second for as long as the program runs: the host's name is looked up once, not at every echo.
-TEST(Echoer, LooksTheHostUpOnceAndAgainOnlyWhenItChanges) {
-    tavro::win32::sys::Echoer echoer;
+// Once a second for as long as the program runs: the host's name is looked up once, not at every echo, and every echo
+// goes over the one ICMP handle.
+TEST(Echoer, LooksTheHostUpOnceAndKeepsItsHandle) {
+    net::Echoer echoer(&OpenIcmpChannel);
+    const std::uint64_t before = net::SystemResolver().LookupsStarted();
     for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
-    EXPECT_EQ(echoer.Lookups(), 1u);
+    EXPECT_EQ(net::SystemResolver().LookupsStarted() - before, 1u);
     EXPECT_GE(echoer.Echo("127.0.0.1", 2000), 0);
-    EXPECT_EQ(echoer.Lookups(), 2u);
+    EXPECT_EQ(net::SystemResolver().LookupsStarted() - before, 1u) << "an address needs no lookup";
+    EXPECT_EQ(echoer.ChannelsOpened(), 1u);
 }

@@ -73,7 +73,10 @@ void MainWindow::CreateControls() {
             left += group.left;
             top += group.top;
         }
-        w->setGeometry(left, top, c.width, c.height);
+        // A fixed size, as laid out: a control whose text changes (the clock, every second) then asks its parent for no
+        // new layout, which would cost the window one more event each time.
+        w->move(left, top);
+        w->setFixedSize(c.width, c.height);
         w->setEnabled(!(c.flags & kDisabled));
         w->setFocusPolicy((c.flags & kTabStop) ? Qt::StrongFocus : Qt::NoFocus);
         if (c.flags & kHandCursor) w->setCursor(Qt::PointingHandCursor);

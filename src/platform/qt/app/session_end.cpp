@@ -5,30 +5,36 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/posix/fd.h"
+
 namespace tavro::qt {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Written from the signal handler, read on the event loop: a write is all a signal handler may safely do.
-int g_pipe[2] = {-1, -1};
+posix::Fd g_readEnd;
+posix::Fd g_writeEnd;
 struct sigaction g_before[3];
 
 void OnSignal(int) {
     const int saved = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = write(g_writeEnd.get(), &byte, 1);
     errno = saved;
 }
 
 }  // namespace
 
 SessionEndSignals::SessionEndSignals(std::function<void()> ending) : ending_(std::move(ending)) {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) return;
-    notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) return;
+    g_readEnd.Reset(ends[0]);
+    g_writeEnd.Reset(ends[1]);
+    notifier_ = std::make_unique<QSocketNotifier>(g_readEnd.get(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         char bytes[16];
-        while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
+        while (read(g_readEnd.get(), bytes, sizeof bytes) > 0) {
         }
         if (ending_) ending_();
     });
@@ -43,9 +49,8 @@ SessionEndSignals::~SessionEndSignals() {
     if (!notifier_) return;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_before[i], nullptr);
     notifier_.reset();
-    close(g_pipe[0]);
-    close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    g_readEnd.Reset();
+    g_writeEnd.Reset();
 }
 
 }  // namespace tavro::qt

@@ -76,15 +76,11 @@ std::int64_t MemorySizeMB(const std::string& root) {
     return 0;
 }
 
-CpuMeter::~CpuMeter() {
-    if (fd_ >= 0) close(fd_);
-}
-
 std::int64_t CpuMeter::Sample() {
-    if (fd_ < 0) fd_ = open((root_ + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (!stat_) stat_.Reset(open((root_ + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
     // The "cpu" line comes first; the rest of the file is of no use here.
     char line[512];
-    const ssize_t n = fd_ >= 0 ? pread(fd_, line, sizeof line - 1, 0) : -1;
+    const ssize_t n = stat_ ? pread(stat_.get(), line, sizeof line - 1, 0) : -1;
     if (n <= 0) return 0;
     line[n] = '\0';
     if (std::strncmp(line, "cpu ", 4) != 0) return 0;

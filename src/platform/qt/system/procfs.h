@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/load.h"
+#include "platform/posix/fd.h"
 
 namespace tavro::qt::procfs {
 
@@ -21,14 +22,11 @@ std::int64_t MemorySizeMB(const std::string& root);
 class CpuMeter {
 public:
     explicit CpuMeter(std::string root) : root_(std::move(root)) {}
-    ~CpuMeter();
-    CpuMeter(const CpuMeter&) = delete;
-    CpuMeter& operator=(const CpuMeter&) = delete;
     std::int64_t Sample();
 
 private:
     std::string root_;
-    int fd_ = -1;  // stat, kept open: it is read every second
+    posix::Fd stat_;  // kept open: it is read every second
     LoadMeter meter_;
 };
 

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "platform/net/http.h"
-#include "platform/net/latest.h"
 #include "platform/qt/system/nested.h"
 #include "platform/qt/system/ping.h"
 #include "platform/qt/system/procfs.h"
@@ -22,11 +21,6 @@
 
 namespace tavro::qt {
 namespace {
-
-struct EchoRequest {
-    std::string host;
-    int timeoutMs = 0;
-};
 
 // The first IPv4 address of an interface that is up and not the loopback; "" when there is none.
 std::string FirstIpv4Address() {
@@ -47,9 +41,7 @@ std::string FirstIpv4Address() {
 class LinuxSystem final : public System {
 public:
     explicit LinuxSystem(const LinuxSystemOptions& options)
-        : options_(options),
-          echo_([](const EchoRequest& r) { return EchoOnce(r.host, r.timeoutMs); }, -1),
-          cpu_(options.procRoot) {}
+        : options_(options), echo_(&OpenEchoSocket), cpu_(options.procRoot) {}
 
     bool ShutdownSystem(ShutdownMode mode, bool) override {
         // logind has no "force" of its own: it ends the session's programs whatever they say.
@@ -81,7 +73,7 @@ public:
             echoAllowed_ = EchoSocketAllowed();
             nextSocketLook_ = now + std::chrono::seconds(30);
         }
-        return echoAllowed_ ? echo_.Get({host, timeoutMs}) : -1;
+        return echoAllowed_ ? echo_.Ping(host, timeoutMs) : -1;
     }
     std::int64_t CpuUsage() override { return cpu_.Sample(); }
     std::string ComputerName() override { return procfs::HostName(options_.procRoot); }
@@ -96,7 +88,7 @@ public:
 
 private:
     LinuxSystemOptions options_;
-    net::Latest<EchoRequest, std::int64_t> echo_;
+    net::EchoMonitor echo_;
     bool echoAllowed_ = false;
     std::chrono::steady_clock::time_point nextSocketLook_{};
     procfs::CpuMeter cpu_;

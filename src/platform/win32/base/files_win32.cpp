@@ -12,6 +12,7 @@ namespace tavro {
 
 using win32::Narrow;
 using win32::OwnedHandle;
+using win32::OwnedSearch;
 using win32::Widen;
 
 namespace {
@@ -92,15 +93,14 @@ void RemoveInterruptedReplacements(const std::string& path) {
     const std::wstring dir = slash == std::wstring::npos ? std::wstring() : wide.substr(0, slash + 1);
     const std::string base = Narrow(slash == std::wstring::npos ? wide : wide.substr(slash + 1));
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((wide + L".~tmp*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    const OwnedSearch search(FindFirstFileW((wide + L".~tmp*").c_str(), &found));
+    if (!search) return;
     do {
         const std::optional<unsigned long> owner = ReplacementTempOwner(Narrow(found.cFileName), base);
         if (!owner || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         const DWORD id = static_cast<DWORD>(*owner);
         if (id == GetCurrentProcessId() || !ProcessRunning(id)) DeleteFileW((dir + found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
 }
 
 bool PathIsFile(const std::string& path) {

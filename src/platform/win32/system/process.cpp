@@ -6,6 +6,7 @@
 // clang-format on
 
 #include "core/text.h"
+#include "platform/win32/base/handle.h"
 #include "platform/win32/base/wide.h"
 
 namespace tavro::win32::sys {
@@ -27,21 +28,18 @@ bool Matches(const std::wstring& exe, const std::wstring& wanted) {
 bool KillProcessesNamed(const std::string& name) {
     const std::wstring wanted = Widen(name);
     if (wanted.empty()) return false;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    const OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return false;
     const DWORD self = GetCurrentProcessId();
     bool ended = false;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
         if (!Matches(entry.szExeFile, wanted)) continue;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-        if (!process) continue;
-        if (TerminateProcess(process, 1)) ended = true;
-        CloseHandle(process);
+        const OwnedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+        if (process && TerminateProcess(process.get(), 1)) ended = true;
     }
-    CloseHandle(snapshot);
     return ended;
 }
 

@@ -49,9 +49,8 @@ bool StartProcess(const wchar_t* application, std::wstring commandLine, bool wai
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         return false;
-    if (wait) WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    const OwnedHandle thread(info.hThread), process(info.hProcess);
+    if (wait) WaitForSingleObject(process.get(), INFINITE);
     return true;
 }
 
@@ -62,10 +61,8 @@ bool OpenDocument(const std::wstring& path, bool wait, int showMode) {
     info.lpFile = path.c_str();
     info.nShow = ShowCommand(showMode);
     if (!ShellExecuteExW(&info)) return false;
-    if (info.hProcess) {
-        WaitForSingleObject(info.hProcess, INFINITE);
-        CloseHandle(info.hProcess);
-    }
+    const OwnedHandle process(info.hProcess);
+    if (process) WaitForSingleObject(process.get(), INFINITE);
     return true;
 }
 

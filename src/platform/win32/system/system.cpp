@@ -96,7 +96,7 @@ public:
 private:
     std::function<HWND()> mainWindow_;
     PowerCalls power_;
-    sys::PingMonitor ping_;
+    net::EchoMonitor ping_{&sys::OpenIcmpChannel};
     std::mutex cpuMutex_;
     sys::CpuMeter cpu_;
 };

@@ -1,0 +1,97 @@
+// The echo whose round trip the window shows as the network's latency, for both programs. What stays per platform
+// is one echo over a channel kept open (EchoChannel); which address to send it to, when to look the host up again and
+// when to open the channel afresh are decided here, once.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/net/http.h"
+#include "platform/net/latest.h"
+#include "platform/net/resolve.h"
+#include "platform/net/socket.h"
+
+namespace tavro::net {
+
+// How long a host's address is used before it is looked up again, and how long echoes to it may go unanswered
+// before that (it may have moved); a host that never answers is looked up once a minute, not every second.
+constexpr auto kEchoAddressLife = std::chrono::minutes(10);
+constexpr auto kEchoSilenceBeforeLookup = std::chrono::minutes(1);
+
+// The platform's ICMP echo, opened once and used for echo after echo.
+class EchoChannel {
+public:
+    enum class Outcome { Answered, Silent, Broken };
+    struct Reply {
+        Outcome outcome = Outcome::Silent;
+        std::int64_t ms = -1;  // the round trip, when answered
+    };
+
+    virtual ~EchoChannel() = default;
+    // One echo to `to` (an IPv4 address), waiting for its answer until `deadline`. Broken when the channel itself
+    // failed; the next echo then goes over a new one.
+    virtual Reply Echo(const Address& to, Clock::time_point deadline) = 0;
+};
+
+// Opens the platform's channel; nothing when it cannot be had (no right to an echo socket, say).
+using OpenEchoChannel = std::function<std::unique_ptr<EchoChannel>()>;
+
+// Echoes to one host after another, keeping what the next echo can use again: the channel, and the host's address,
+// looked up again only when the host changes, the address is kEchoAddressLife old, or echoes to it have gone
+// unanswered for kEchoSilenceBeforeLookup.
+class Echoer {
+public:
+    using Now = std::function<Clock::time_point()>;
+
+    // `resolver` must outlive the echoer; `now` is the clock that ages the address (and sets the deadlines).
+    explicit Echoer(OpenEchoChannel open, Resolver& resolver = SystemResolver(), Now now = &Clock::now);
+
+    // One echo to `host` (a name or an IPv4 literal), everything (a lookup included) within `timeoutMs`. The round
+    // trip in ms, or -1 when no answer came.
+    std::int64_t Echo(const std::string& host, int timeoutMs);
+
+    // How many times a channel has been opened.
+    std::uint64_t ChannelsOpened() const { return opened_; }
+
+private:
+    OpenEchoChannel open_;
+    Resolver& resolver_;
+    Now now_;
+    std::unique_ptr<EchoChannel> channel_;
+    std::string host_;
+    std::optional<Address> address_;
+    Clock::time_point lookedUp_{};
+    Clock::time_point heard_{};  // the last answer, or the lookup when none has come since
+    std::uint64_t opened_ = 0;
+};
+
+// The latest echo for a window that asks every second and must never wait (see platform/net/latest.h).
+class EchoMonitor {
+public:
+    explicit EchoMonitor(OpenEchoChannel open);
+    EchoMonitor(const EchoMonitor&) = delete;
+    EchoMonitor& operator=(const EchoMonitor&) = delete;
+
+    // The latest finished measurement (-1: no answer, or none finished yet); starts a new one with this host and
+    // timeout unless one is running.
+    std::int64_t Ping(const std::string& host, int timeoutMs) { return latest_.Get(Request{host, timeoutMs}); }
+
+    // For measuring the monitor itself: how many echoes have finished, and how long the last one took.
+    std::uint64_t Finished() { return latest_.Finished(); }
+    std::int64_t LastDurationMs() { return latest_.LastDurationMs(); }
+
+private:
+    struct Request {
+        std::string host;
+        int timeoutMs = 0;
+    };
+
+    Echoer echoer_;  // the worker's only; made before the worker starts and outlives it
+    Latest<Request, std::int64_t> latest_;
+};
+
+}  // namespace tavro::net

@@ -1,0 +1,61 @@
+// Name resolution with a bound, for both programs: literals at once, names through getaddrinfo with one lookup in
+// flight per name and a few names at most, each abandoned at its caller's deadline (platform/net/one_in_flight.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/net/http.h"
+#include "platform/net/one_in_flight.h"
+#include "platform/net/socket.h"
+
+namespace tavro::net {
+
+// The lookup itself: a name and a family in, its addresses out (their port does not matter). It may hang.
+using NameLookup = std::function<std::vector<Address>(const std::string& name, int family)>;
+
+// getaddrinfo.
+std::vector<Address> SystemNameLookup(const std::string& name, int family);
+
+// Lookups through one NameLookup, sharing one bound. The program has one (SystemResolver), which the echo and the
+// page fetch share.
+class Resolver {
+public:
+    explicit Resolver(NameLookup lookup = &SystemNameLookup);
+
+    // Addresses of `host` (a name or an IPv4/IPv6 literal) for `family` (AF_INET or AF_UNSPEC), with `port` filled
+    // in. Empty when the name does not resolve before `deadline`, and at once when a few other names are being
+    // looked up already. A literal is never looked up, and only what can be a host name is: a settings value of any
+    // bytes must not become a query.
+    std::vector<Address> ResolveBefore(const std::string& host, unsigned short port, int family,
+                                       Clock::time_point deadline);
+
+    // How many lookup threads have been started, and how many names are being looked up now.
+    std::uint64_t LookupsStarted() const { return lookups_.Started(); }
+    std::size_t LookupsInFlight() const { return lookups_.InFlight(); }
+
+    // Puts `lookup` in place of the one given at the start, for the lookups that start from now on; nullptr puts
+    // that one back. A test's stand-in for the system's resolver, in a program that uses SystemResolver().
+    void ReplaceLookup(NameLookup lookup);
+
+private:
+    NameLookup Lookup();
+
+    const NameLookup original_;
+    std::mutex mutex_;
+    NameLookup lookup_;
+    OneInFlight<std::vector<Address>> lookups_;
+};
+
+Resolver& SystemResolver();
+
+// Streams to hosts found through `resolver`, which must outlive the connector. SystemConnector() is the one over
+// SystemResolver().
+std::unique_ptr<Connector> MakeConnector(Resolver& resolver);
+
+}  // namespace tavro::net
