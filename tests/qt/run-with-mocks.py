@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs a program on a display and D-Bus buses of its own, with the desktop's system services mocked on them.
 
-  run-with-mocks.py [--no-tray-host] PROGRAM [ARGS...]
+  run-with-mocks.py [--no-tray-host] [--emulator COMMAND] PROGRAM [ARGS...]
 
 Starts an Xvfb of its own (never the display the caller has: the tests turn displays off), a private system bus
 with logind and timedated from python3-dbusmock, and a private session bus with a notification daemon, a screen saver
@@ -11,8 +11,11 @@ the settings file beside it is its own too. Then runs the program and ends it al
 with Debian's /usr/bin/python3, which has dbus and dbusmock.
 
 --no-tray-host leaves the tray host out, as on a desktop without a tray (stock GNOME, some Kylin sessions).
+--emulator runs the program's copy through COMMAND (split as a shell would, e.g. "qemu-aarch64-static -L /"): a
+program built for another processor, run under qemu-user.
 """
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -61,9 +64,16 @@ def start_tray_host():
 def main():
     args = sys.argv[1:]
     tray_host = True
-    if args and args[0] == '--no-tray-host':
-        tray_host = False
-        args = args[1:]
+    emulator = []
+    while args and args[0] in ('--no-tray-host', '--emulator'):
+        if args[0] == '--no-tray-host':
+            tray_host = False
+            args = args[1:]
+        elif len(args) > 1:
+            emulator = shlex.split(args[1])
+            args = args[2:]
+        else:
+            args = []
     if not args:
         print(__doc__, file=sys.stderr)
         return 2
@@ -105,7 +115,7 @@ def main():
         program = os.path.join(home, 'bin', os.path.basename(args[0]))
         os.makedirs(os.path.dirname(program))
         shutil.copy2(args[0], program)
-        return subprocess.call([program] + args[1:])
+        return subprocess.call(emulator + [program] + args[1:])
     finally:
         for p in reversed(processes):
             p.terminate()
