@@ -11,7 +11,6 @@
 #include "app/waits.h"
 #include "core/files.h"
 #include "core/texts.h"
-#include "settings/ini.h"
 
 namespace tavro::qt {
 namespace {
@@ -43,20 +42,6 @@ std::string QtRuntime::SettingsFilePath() {
         settingsFileKnown_ = true;
     }
     return settingsFile_;
-}
-
-std::vector<std::string> QtRuntime::ReadIniValues(const std::string& file, const std::string& section,
-                                                  const std::vector<std::string>& keys) {
-    return ReadIniValuesFromFile(file, section, keys);
-}
-
-bool QtRuntime::WriteIniValues(const std::string& file, const std::string& section,
-                               const std::vector<IniEntry>& entries) {
-    return WriteIniValuesToFile(file, section, entries);
-}
-
-void QtRuntime::RemoveInterruptedWrites(const std::string& file) {
-    RemoveInterruptedReplacements(file);
 }
 
 bool QtRuntime::FileExists(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/ports.h"
+#include "settings/file_runtime.h"
 
 namespace tavro::qt {
 
@@ -36,7 +37,7 @@ public:
     virtual void Minimise() = 0;
 };
 
-class QtRuntime final : public Runtime {
+class QtRuntime final : public SettingsFileRuntime {
 public:
     QtRuntime() = default;
     ~QtRuntime() override;
@@ -46,11 +47,6 @@ public:
     void StopMusic();
 
     std::string SettingsFilePath() override;
-    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
-                                           const std::vector<std::string>& keys) override;
-    bool WriteIniValues(const std::string& file, const std::string& section,
-                        const std::vector<IniEntry>& entries) override;
-    void RemoveInterruptedWrites(const std::string& file) override;
     bool FileExists(const std::string& path) override;
     DateTime Now() override;
     std::int64_t MonotonicMs() override;

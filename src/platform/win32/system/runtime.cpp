@@ -10,7 +10,6 @@
 #include "platform/win32/system/pump.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
-#include "settings/ini.h"
 
 namespace tavro::win32 {
 namespace {
@@ -77,20 +76,6 @@ std::string Win32Runtime::ProgramDirectory() {
         programDirectoryKnown_ = true;
     }
     return programDirectory_;
-}
-
-std::vector<std::string> Win32Runtime::ReadIniValues(const std::string& file, const std::string& section,
-                                                     const std::vector<std::string>& keys) {
-    return ReadIniValuesFromFile(file, section, keys);
-}
-
-bool Win32Runtime::WriteIniValues(const std::string& file, const std::string& section,
-                                  const std::vector<IniEntry>& entries) {
-    return WriteIniValuesToFile(file, section, entries);
-}
-
-void Win32Runtime::RemoveInterruptedWrites(const std::string& file) {
-    RemoveInterruptedReplacements(file);
 }
 
 bool Win32Runtime::FileExists(const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "core/ports.h"
 #include "platform/win32/system/services.h"
+#include "settings/file_runtime.h"
 
 namespace tavro::win32 {
 
@@ -41,7 +42,7 @@ public:
     virtual void ShowMenu(Ctl menu) = 0;
 };
 
-class Win32Runtime final : public Runtime {
+class Win32Runtime final : public SettingsFileRuntime {
 public:
     explicit Win32Runtime(RuntimeHooks hooks = {});
 
@@ -57,11 +58,6 @@ public:
     std::string ProgramDirectory();
 
     std::string SettingsFilePath() override;
-    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
-                                           const std::vector<std::string>& keys) override;
-    bool WriteIniValues(const std::string& file, const std::string& section,
-                        const std::vector<IniEntry>& entries) override;
-    void RemoveInterruptedWrites(const std::string& file) override;
     bool FileExists(const std::string& path) override;
     DateTime Now() override;
     std::int64_t MonotonicMs() override;
