@@ -59,12 +59,12 @@ void MainWindow::Route() {
                          [this] { gate_.Input(&UpdateTaskPrompt); });
     // One event per physical action on the icon: a click, or the request for its menu. Taken from the event loop:
     // the menu it opens is a wait, and the tray that reported the click is answered first.
-    QObject::connect(
-        tray_.get(), &QSystemTrayIcon::activated, this,
-        [this](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context) gate_.TrayActivated();
-        },
-        Qt::QueuedConnection);
+    // (Queued as a call of its own: Qt 5 cannot queue the signal's reason, a type it does not register.)
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r != QSystemTrayIcon::Trigger && r != QSystemTrayIcon::Context) return;
+        QMetaObject::invokeMethod(
+            this, [this] { gate_.TrayActivated(); }, Qt::QueuedConnection);
+    });
     // The label 高级(A) reacts to the mouse button going down on it; and the application's quit request is the
     // session's end.
     Control(Ctl::标签24)->installEventFilter(this);
