@@ -6,14 +6,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/net/resolve.h"
 #include "test_server.h"
 
 using tavro::net::HttpFetch;
 using tavro::net::ParseHttpUrl;
 using Clock = std::chrono::steady_clock;
+namespace net = tavro::net;
 
 namespace {
 
@@ -153,3 +157,76 @@ INSTANTIATE_TEST_SUITE_P(Servers, HttpGetDeadline,
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// A host with several addresses, the first of which may not answer.
+class HttpGetSeveralAddresses : public ::testing::Test {
+protected:
+    // The address that misbehaves, beside the server's 127.0.0.1: the IPv6 loopback where there is one (a broken IPv6
+    // route is the usual case), else another IPv4 loopback address.
+    static std::string OtherLoopback() {
+        static const std::string other = DroppingListener("::1", 0).valid() ? "::1" : "127.0.0.2";
+        return other;
+    }
+
+    // A connector to which "page.test" is `literals`, in that order.
+    net::Connector& ConnectorFor(std::vector<std::string> literals,
+                                 std::chrono::milliseconds attemptDelay = net::kConnectAttemptDelay) {
+        resolver_ = std::make_unique<net::Resolver>([literals](const std::string&, int) {
+            std::vector<net::Address> found;
+            for (const std::string& literal : literals)
+                for (const net::Address& a : net::SystemNameLookup(literal, AF_UNSPEC)) found.push_back(a);
+            return found;
+        });
+        connector_ = net::MakeConnector(*resolver_, attemptDelay);
+        return *connector_;
+    }
+
+    std::string PageUrl(unsigned short port) const { return "http://page.test:" + std::to_string(port) + "/good"; }
+
+    std::unique_ptr<net::Resolver> resolver_;
+    std::unique_ptr<net::Connector> connector_;
+};
+
+TEST_F(HttpGetSeveralAddresses, AFirstAddressThatDropsAttemptsHandsOnToTheNext) {
+    // The server's port may be taken on the other address (by anything else running): then another port is tried.
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<DroppingListener> dropping;
+    for (int i = 0; i < 10 && !(dropping && dropping->valid()); ++i) {
+        server = std::make_unique<TestServer>();
+        dropping = std::make_unique<DroppingListener>(OtherLoopback(), server->port());
+    }
+    ASSERT_TRUE(dropping->valid()) << OtherLoopback();
+    net::Connector& connector = ConnectorFor({OtherLoopback(), "127.0.0.1"});
+    const auto start = Clock::now();
+    // The program's own deadline: the first address alone would use all of it.
+    EXPECT_EQ(HttpFetch(connector, PageUrl(server->port())), "hello");
+    std::printf("[figure] fetch ended after %.3f s, the first address (%s) dropping\n", SecondsSince(start),
+                OtherLoopback().c_str());
+}
+
+TEST_F(HttpGetSeveralAddresses, AddressesThatAllDropEndAtTheDeadlineWithNothing) {
+    std::unique_ptr<DroppingListener> first, second;
+    for (int i = 0; i < 10 && !(second && second->valid()); ++i) {
+        first = std::make_unique<DroppingListener>(OtherLoopback(), 0);
+        ASSERT_TRUE(first->valid()) << OtherLoopback();
+        second = std::make_unique<DroppingListener>("127.0.0.1", first->port());
+    }
+    ASSERT_TRUE(second->valid());
+    net::Connector& connector = ConnectorFor({OtherLoopback(), "127.0.0.1"});
+    const auto start = Clock::now();
+    EXPECT_FALSE(HttpFetch(connector, PageUrl(first->port()), kShortDeadlineMs));
+    std::printf("[figure] fetch from two dropping addresses ended after %.3f s (deadline %.1f s)\n",
+                SecondsSince(start), kShortDeadlineMs / 1000.0);
+}
+
+// An address that says no needs no waiting: the next starts at once, not when the attempt delay is over (here long
+// after the deadline). A refusal comes back from the peer; the broadcast address fails at the connect itself, before
+// anything is sent.
+TEST_F(HttpGetSeveralAddresses, AnAddressThatFailsHandsOnAtOnce) {
+    TestServer server;
+    for (const std::string& failing : {OtherLoopback(), std::string("255.255.255.255")}) {
+        SCOPED_TRACE(failing);
+        net::Connector& connector = ConnectorFor({failing, "127.0.0.1"}, std::chrono::hours(1));
+        EXPECT_EQ(HttpFetch(connector, PageUrl(server.port())), "hello");
+    }
+}

@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "lookups.h"
@@ -157,4 +160,50 @@ TEST(Resolver, LooksUpOnlyWhatCanBeAHostName) {
             EXPECT_EQ(ntohs(port), 8080) << c.host;
         }
     }
+}
+
+// Families in turn, the first as the resolver gave it, each family's own order kept.
+TEST(Resolver, InterleavesTheFamiliesOfAHostsAddresses) {
+    // "6.1" is the IPv6 address ::1, "4.1" the IPv4 address 0.0.0.1.
+    const auto addresses = [](const std::string& text) {
+        std::vector<net::Address> out;
+        std::istringstream words(text);
+        for (std::string word; words >> word;) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::stoul(word.substr(2)));
+            if (word[0] == '4') {
+                out.push_back(test_lookups::Ipv4(n));
+            } else {
+                sockaddr_in6 in{};
+                in.sin6_family = AF_INET6;
+                in.sin6_addr.s6_addr[15] = static_cast<unsigned char>(n);
+                net::Address a;
+                std::memcpy(&a.storage, &in, sizeof in);
+                a.length = sizeof in;
+                out.push_back(a);
+            }
+        }
+        return out;
+    };
+    const auto text = [](const std::vector<net::Address>& list) {
+        std::string out;
+        for (const net::Address& a : list) {
+            if (!out.empty()) out += ' ';
+            out +=
+                a.storage.ss_family == AF_INET
+                    ? "4." + std::to_string(test_lookups::Ipv4Of(a))
+                    : "6." + std::to_string(reinterpret_cast<const sockaddr_in6*>(&a.storage)->sin6_addr.s6_addr[15]);
+        }
+        return out;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"6.1 6.2 6.3 4.1 4.2", "6.1 4.1 6.2 4.2 6.3"},
+        {"4.1 4.2 6.1", "4.1 6.1 4.2"},
+        {"4.1 6.1 6.2 6.3", "4.1 6.1 6.2 6.3"},
+        {"6.1 4.1 4.2 6.2", "6.1 4.1 6.2 4.2"},
+        {"4.3 4.1 4.2", "4.3 4.1 4.2"},
+        {"6.1", "6.1"},
+        {"", ""},
+    };
+    for (const auto& [given, ordered] : cases)
+        EXPECT_EQ(text(net::InterleaveFamilies(addresses(given))), ordered) << given;
 }

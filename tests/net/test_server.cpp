@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "core/codec.h"
 
@@ -242,4 +243,39 @@ unsigned short ClosedPort() {
     test_sockets::Close(s);
     test_sockets::Stop();
     return ntohs(a.sin_port);
+}
+
+DroppingListener::DroppingListener(const std::string& literal, unsigned short port) {
+    test_sockets::Start();
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(literal.c_str(), nullptr, &hints, &found) != 0) return;
+    sockaddr_storage a{};
+    const test_sockets::Length length = static_cast<test_sockets::Length>(found->ai_addrlen);
+    std::memcpy(&a, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    // The port sits at the same place in both families' addresses.
+    reinterpret_cast<sockaddr_in*>(&a)->sin_port = htons(port);
+
+    listener_ = socket(a.ss_family, SOCK_STREAM, IPPROTO_TCP);
+    if (listener_ == test_sockets::kNone) return;
+    test_sockets::Length len = length;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return;
+    port_ = ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+    // A blocking connect returns once the handshake is done; on loopback the kernel has queued the connection by then.
+    const test_sockets::Handle filler = socket(a.ss_family, SOCK_STREAM, IPPROTO_TCP);
+    if (filler != test_sockets::kNone && connect(filler, reinterpret_cast<sockaddr*>(&a), length) == 0)
+        filler_ = filler;
+    else if (filler != test_sockets::kNone)
+        test_sockets::Close(filler);
+}
+
+DroppingListener::~DroppingListener() {
+    if (filler_ != test_sockets::kNone) test_sockets::Close(filler_);
+    if (listener_ != test_sockets::kNone) test_sockets::Close(listener_);
+    test_sockets::Stop();
 }

@@ -53,3 +53,23 @@ private:
 
 // A port on 127.0.0.1 where nothing listens (bound, then closed).
 unsigned short ClosedPort();
+
+// A listener on the loopback address `literal` ("::1", "127.0.0.2") and `port` (0: any) that drops every connection
+// attempt, as a host behind a broken route does: no answer, no refusal, the caller's SYNs retried until it gives up.
+// Its accept queue is full (a backlog of 0 and one connection it never accepts), and Linux drops SYNs to a full queue,
+// which needs no privilege. Not valid() where the address cannot be bound (no IPv6 loopback, say).
+class DroppingListener {
+public:
+    DroppingListener(const std::string& literal, unsigned short port);
+    ~DroppingListener();
+    DroppingListener(const DroppingListener&) = delete;
+    DroppingListener& operator=(const DroppingListener&) = delete;
+
+    bool valid() const { return filler_ != test_sockets::kNone; }
+    unsigned short port() const { return port_; }
+
+private:
+    test_sockets::Handle listener_ = test_sockets::kNone;
+    test_sockets::Handle filler_ = test_sockets::kNone;  // the connection that fills the queue
+    unsigned short port_ = 0;
+};

@@ -48,6 +48,18 @@ std::vector<Address> SystemNameLookup(const std::string& name, int family) {
     return AddressesOf(name, family, 0);
 }
 
+std::vector<Address> InterleaveFamilies(const std::vector<Address>& addresses) {
+    std::vector<Address> first, other;
+    for (const Address& a : addresses)
+        (a.storage.ss_family == addresses.front().storage.ss_family ? first : other).push_back(a);
+    std::vector<Address> ordered;
+    for (std::size_t i = 0; i < first.size() || i < other.size(); ++i) {
+        if (i < first.size()) ordered.push_back(first[i]);
+        if (i < other.size()) ordered.push_back(other[i]);
+    }
+    return ordered;
+}
+
 Resolver::Resolver(NameLookup lookup) : original_(std::move(lookup)), lookup_(original_) {}
 
 std::vector<Address> Resolver::ResolveBefore(const std::string& host, unsigned short port, int family,

@@ -2,6 +2,7 @@
 // flight per name and a few names at most, each abandoned at its caller's deadline (platform/net/one_in_flight.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,19 @@ private:
 
 Resolver& SystemResolver();
 
-// Streams to hosts found through `resolver`, which must outlive the connector. SystemConnector() is the one over
-// SystemResolver().
-std::unique_ptr<Connector> MakeConnector(Resolver& resolver);
+// The addresses with their families taken in turn, the first family as `addresses` begins and each family's own
+// order kept (RFC 8305, section 4): where one family's route is broken, the other's first address comes second.
+std::vector<Address> InterleaveFamilies(const std::vector<Address>& addresses);
+
+// How long a connection attempt may go unanswered before the next address is tried beside it (RFC 8305's connection
+// attempt delay).
+constexpr std::chrono::milliseconds kConnectAttemptDelay{250};
+
+// Streams to hosts found through `resolver`, which must outlive the connector. A name's addresses are tried in
+// InterleaveFamilies' order as RFC 8305 ("Happy Eyeballs") races them: each next attempt starts `attemptDelay` after
+// the one before, or at once when one fails, and the first to connect wins; all within the one deadline.
+// SystemConnector() is the one over SystemResolver().
+std::unique_ptr<Connector> MakeConnector(Resolver& resolver,
+                                         std::chrono::milliseconds attemptDelay = kConnectAttemptDelay);
 
 }  // namespace tavro::net

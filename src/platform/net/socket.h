@@ -3,6 +3,8 @@
 // platform (win32/sockets.cpp, posix/sockets.cpp).
 #pragma once
 
+#include <vector>
+
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -48,8 +50,18 @@ OwnedSocket OpenStreamSocket(int family);
 // Whether the socket call that just failed only would have blocked (or was interrupted): a connect under way, or a
 // send or receive to try again after a wait.
 bool LastCallWouldBlock();
-// True when the socket is ready to write (or to read) before `deadline`. False when the deadline came first, and
-// where the platform says so at once, when the socket failed; elsewhere the call that follows reports the failure.
-bool WaitFor(SocketHandle s, bool write, Clock::time_point deadline);
+// Whole milliseconds until `until`, rounded up so that a wait does not end just short of it; 0 once it has come.
+inline int MsUntil(Clock::time_point until) {
+    const auto left = until - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+enum class Readiness : unsigned char { Waiting, Ready, Failed };
+// Waits until one of `sockets` is ready to write (or to read), or `until` comes; what each is then, all Waiting when
+// `until` came first. Failed where the platform tells a failure apart (a connection refused, on Windows) and for all
+// when the wait itself fails; elsewhere a failed socket is Ready, and the call that follows (or SO_ERROR, after a
+// connect) reports the failure. One wait for many sockets, so that connection attempts race without a thread each.
+std::vector<Readiness> WaitForAny(const std::vector<SocketHandle>& sockets, bool write, Clock::time_point until);
 
 }  // namespace tavro::net

@@ -19,15 +19,20 @@ bool LastCallWouldBlock() {
     return errno == EINPROGRESS || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
-bool WaitFor(SocketHandle s, bool write, Clock::time_point deadline) {
+std::vector<Readiness> WaitForAny(const std::vector<SocketHandle>& sockets, bool write, Clock::time_point until) {
+    std::vector<pollfd> polled;
+    for (const SocketHandle s : sockets) polled.push_back({s, static_cast<short>(write ? POLLOUT : POLLIN), 0});
+    std::vector<Readiness> state(sockets.size(), Readiness::Waiting);
     for (;;) {
-        const int ms = MsLeft(deadline);
-        if (ms <= 0) return false;
-        pollfd p{s, static_cast<short>(write ? POLLOUT : POLLIN), 0};
-        const int r = poll(&p, 1, ms);
+        const int ms = MsUntil(until);
+        if (ms <= 0) return state;
+        const int r = poll(polled.data(), polled.size(), ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return std::vector<Readiness>(sockets.size(), Readiness::Failed);
         // An error or hang-up counts as ready, for the call that follows to report.
-        if (r > 0) return true;
-        if (r == 0 || errno != EINTR) return false;
+        for (std::size_t i = 0; i < polled.size(); ++i)
+            if (polled[i].revents != 0) state[i] = Readiness::Ready;
+        return state;
     }
 }
 

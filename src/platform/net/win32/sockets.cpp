@@ -23,19 +23,30 @@ bool LastCallWouldBlock() {
     return WSAGetLastError() == WSAEWOULDBLOCK;
 }
 
-bool WaitFor(SocketHandle s, bool write, Clock::time_point deadline) {
-    const int ms = MsLeft(deadline);
-    if (ms <= 0) return false;
+std::vector<Readiness> WaitForAny(const std::vector<SocketHandle>& sockets, bool write, Clock::time_point until) {
+    std::vector<Readiness> state(sockets.size(), Readiness::Waiting);
+    const int ms = MsUntil(until);
+    if (ms <= 0) return state;
+    if (sockets.size() > FD_SETSIZE) return std::vector<Readiness>(sockets.size(), Readiness::Failed);
     fd_set ready;
     FD_ZERO(&ready);
-    FD_SET(s, &ready);
     // A connection that failed shows in the exception set, not as writable.
     fd_set failed;
     FD_ZERO(&failed);
-    FD_SET(s, &failed);
+    for (const SocketHandle s : sockets) {
+        FD_SET(s, &ready);
+        FD_SET(s, &failed);
+    }
     timeval tv{ms / 1000, (ms % 1000) * 1000};
-    const int r = select(0, write ? nullptr : &ready, write ? &ready : nullptr, &failed, &tv);
-    return r > 0 && !FD_ISSET(s, &failed);
+    if (select(0, write ? nullptr : &ready, write ? &ready : nullptr, &failed, &tv) < 0)
+        return std::vector<Readiness>(sockets.size(), Readiness::Failed);
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        if (FD_ISSET(sockets[i], &failed))
+            state[i] = Readiness::Failed;
+        else if (FD_ISSET(sockets[i], &ready))
+            state[i] = Readiness::Ready;
+    }
+    return state;
 }
 
 }  // namespace tavro::net
