@@ -111,7 +111,8 @@ RunningCopy::Start RunningCopy::Claim(const std::string& settingsPath) {
     if (name.empty()) return Start::First;
     ForThisUser security;
     mutex_.Reset(CreateMutexW(security.get(), FALSE, name.c_str()));
-    // A copy of another user in this session (started with "run as") holds it: waiting on it is still allowed.
+    // A start at a lower integrity level than the objects' label may not open them for writing; waiting on the mutex
+    // and reading the record are still allowed.
     if (!mutex_ && GetLastError() == ERROR_ACCESS_DENIED) mutex_.Reset(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
     if (!mutex_) return Start::First;
 
