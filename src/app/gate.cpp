@@ -200,6 +200,17 @@ void EventGate::TrayActivated() {
     CarryOutHeldEnds();
 }
 
+void EventGate::ShowRequested() {
+    if (gone_) return;
+    if (depth_ > 0) {
+        host_.BringWaitToFront();
+        return;
+    }
+    Run(&ShowMainWindow);
+    if (!gone_) host_.RaiseWindow();
+    CarryOutHeldEnds();
+}
+
 void EventGate::SessionEnding() {
     if (gone_) return;
     // Set first: a handler waiting now finds it when its wait returns, and goes no further.

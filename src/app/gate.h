@@ -4,7 +4,8 @@
 // otherwise let any other event run in the middle of it:
 //   - input (clicks, selections, menu choices) is refused while a handler runs, as under a modal box;
 //   - a close request and "退出" are held and carried out as soon as the outermost handler has returned;
-//   - the tray icon brings what the handler waits on to the front instead of opening the menu;
+//   - the tray icon brings what the handler waits on to the front instead of opening the menu, and so does another
+//     start of the program for the same settings file, which otherwise brings the window itself forward;
 //   - timer ticks pass, as they do under a modal box;
 //   - when the session ends, the waiting handler is abandoned at its wait, so it writes nothing more from a window
 //     that is being torn down.
@@ -26,6 +27,8 @@ public:
     // The user reached for the program (its tray icon) while a handler waits: show what it waits on, the message
     // box or dialog, or the window itself.
     virtual void BringWaitToFront() = 0;
+    // The window, just shown, comes to the front of the desktop: restored if minimised, raised and activated.
+    virtual void RaiseWindow() = 0;
     // While a handler waits on something that holds no input back by itself (the page fetch, the clock), the window
     // takes none, as under a modal box.
     virtual void HoldInput(bool hold) = 0;
@@ -52,6 +55,9 @@ public:
     void ExitRequest();
     // The tray icon's event.
     void TrayActivated();
+    // Another start of the program for the same settings file, which ends at once: the user reached for the program
+    // and is shown this copy's window ("选项"), raised, or what a handler waits on.
+    void ShowRequested();
     // The session is ending: the window goes now, and a handler waiting meanwhile goes no further than its wait.
     void SessionEnding();
 

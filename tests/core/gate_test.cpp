@@ -20,6 +20,7 @@ class FakeHost : public GateHost {
 public:
     explicit FakeHost(CallLog& log) : log_(log) {}
     void BringWaitToFront() override { log_.Add("BringWaitToFront"); }
+    void RaiseWindow() override { log_.Add("RaiseWindow"); }
     void HoldInput(bool hold) override { log_.Add(hold ? "HoldInput(on)" : "HoldInput(off)"); }
 
 private:
@@ -48,7 +49,7 @@ struct GateHarness : Harness {
     }
     std::vector<std::string> Effects() const {
         return log.Only({"WriteIni", "ShowMessage", "SetStartWithSession", "DestroyMainWindow", "set 主窗口.Visible",
-                         "PopupMenu", "BringWaitToFront", "HoldInput", "HttpGet", "-- "});
+                         "PopupMenu", "BringWaitToFront", "RaiseWindow", "HoldInput", "HttpGet", "-- "});
     }
 };
 
@@ -110,6 +111,7 @@ TEST(Gate, SessionEndingDuringAWaitStopsTheHandlerThereAndEndsAtOnce) {
     h.gate.CloseRequest();
     h.gate.ExitRequest();
     h.gate.TrayActivated();
+    h.gate.ShowRequested();
     h.gate.SessionEnding();
     EXPECT_THAT(h.log.entries, ElementsAre());
 }
@@ -127,7 +129,9 @@ TEST(Gate, SessionEndingDuringTheFetchSetsNoClockAndShowsNothing) {
     EXPECT_EQ(h.log.Count("SetSystemClock"), 0);
 }
 
-TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayBringsTheWaitToFront) {
+// The tray icon and a second start of the program both reach for the program: what the handler waits on comes
+// forward, and the menu or the window only once it has returned.
+TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayOrASecondStartBringsTheWaitToFront) {
     GateHarness h;
     h.window.PutTicked(Ctl::选择框8, true);
     h.system.httpBody = std::nullopt;
@@ -137,12 +141,14 @@ TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayBringsTheWaitToFront) {
         if (boxes++ > 0) return;
         refusedInBox = !h.gate.Input(&SaveSettings);
         h.gate.TrayActivated();
+        h.gate.ShowRequested();
     };
     int fetches = 0;
     h.system.duringFetch = [&] {
         if (fetches++ > 0) return;
         refusedInFetch = !h.gate.Input(&SaveSettings);
         h.gate.TrayActivated();
+        h.gate.ShowRequested();
     };
 
     EXPECT_TRUE(h.gate.Input(&SaveSettings));
@@ -152,7 +158,9 @@ TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayBringsTheWaitToFront) {
     EXPECT_EQ(h.log.Count("WriteIni(years"), 1) << "a second Save never started";
     EXPECT_EQ(h.log.Count("HttpGet"), 1);
     EXPECT_EQ(h.log.Count("PopupMenu"), 0);
-    EXPECT_EQ(h.log.Count("BringWaitToFront"), 2);
+    EXPECT_EQ(h.log.Count("set 主窗口.Visible"), 0);
+    EXPECT_EQ(h.log.Count("RaiseWindow"), 0);
+    EXPECT_EQ(h.log.Count("BringWaitToFront"), 4);
     // The fetch holds the window's input back for as long as it waits, and no longer.
     const auto effects = h.Effects();
     const auto at = [&](const std::string& e) {
@@ -166,7 +174,8 @@ TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayBringsTheWaitToFront) {
     h.log.Clear();
     EXPECT_TRUE(h.gate.Input(&FillTargetWithNow));
     h.gate.TrayActivated();
-    EXPECT_THAT(h.Effects(), ElementsAre("PopupMenu(主窗口|菜单文件)"));
+    h.gate.ShowRequested();
+    EXPECT_THAT(h.Effects(), ElementsAre("PopupMenu(主窗口|菜单文件)", "set 主窗口.Visible=1", "RaiseWindow"));
 }
 
 TEST(Gate, TicksRunDuringAWaitButATimerNeverOverlapsItself) {
@@ -199,9 +208,10 @@ TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
         h.window.PutTicked(Ctl::选择框5, true);
         h.gate.CloseRequest();
         h.gate.TrayActivated();
+        h.gate.ShowRequested();
         h.gate.ExitRequest();
-        EXPECT_THAT(h.Effects(),
-                    ElementsAre("set 主窗口.Visible=0", "PopupMenu(主窗口|菜单文件)", "DestroyMainWindow(主窗口)"));
+        EXPECT_THAT(h.Effects(), ElementsAre("set 主窗口.Visible=0", "PopupMenu(主窗口|菜单文件)",
+                                             "set 主窗口.Visible=1", "RaiseWindow", "DestroyMainWindow(主窗口)"));
     }
 }
 

@@ -299,37 +299,6 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     EXPECT_EQ(w.Text(Ctl::编辑框时), "3");
 }
 
-// A standard user, or any program under User Account Control, may not write under the local machine: the Run key
-// is made to refuse it, as it does then.
-class MachineRunKeyRefused {
-public:
-    MachineRunKeyRefused() {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRun, 0, READ_CONTROL | WRITE_DAC, &key_) != ERROR_SUCCESS) return;
-        DWORD size = 0;
-        RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
-        before_.resize(size);
-        if (RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, before_.data(), &size) != ERROR_SUCCESS) return;
-        PSECURITY_DESCRIPTOR denied = nullptr;
-        // Everyone: no writing, everything else allowed.
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;KW;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
-                                                                 &denied, nullptr)) {
-            refused_ = RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, denied) == ERROR_SUCCESS;
-            LocalFree(denied);
-        }
-    }
-    ~MachineRunKeyRefused() {
-        if (refused_) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, before_.data());
-        if (key_) RegCloseKey(key_);
-    }
-    bool refused() const { return refused_; }
-
-private:
-    static constexpr wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    HKEY key_ = nullptr;
-    std::vector<BYTE> before_;
-    bool refused_ = false;
-};
-
 TEST_F(MainWindowTest, AutostartWithoutTheRightToTheLocalMachineGoesUnderTheCurrentUser) {
     const std::wstring value = L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\"";
     {

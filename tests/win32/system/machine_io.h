@@ -2,10 +2,13 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/base/wide.h"
 
@@ -40,5 +43,37 @@ inline std::optional<std::wstring> AutostartValue(HKEY root = HKEY_LOCAL_MACHINE
         return std::nullopt;
     return std::wstring(data);
 }
+
+// A standard user, or any program under User Account Control, may not write under the local machine: while this
+// lives, the Run key refuses it, as it does then. Reading it stays allowed.
+class MachineRunKeyRefused {
+public:
+    MachineRunKeyRefused() {
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, READ_CONTROL | WRITE_DAC, &key_) != ERROR_SUCCESS) return;
+        DWORD size = 0;
+        RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+        before_.resize(size);
+        if (RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, before_.data(), &size) != ERROR_SUCCESS) return;
+        PSECURITY_DESCRIPTOR denied = nullptr;
+        // Everyone: no writing, everything else allowed.
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;KW;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
+                                                                 &denied, nullptr)) {
+            refused_ = RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, denied) == ERROR_SUCCESS;
+            LocalFree(denied);
+        }
+    }
+    ~MachineRunKeyRefused() {
+        if (refused_) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, before_.data());
+        if (key_) RegCloseKey(key_);
+    }
+    MachineRunKeyRefused(const MachineRunKeyRefused&) = delete;
+    MachineRunKeyRefused& operator=(const MachineRunKeyRefused&) = delete;
+    bool refused() const { return refused_; }
+
+private:
+    HKEY key_ = nullptr;
+    std::vector<BYTE> before_;
+    bool refused_ = false;
+};
 
 }  // namespace tavro::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <optional>
 
 #include "machine_io.h"
@@ -76,6 +77,59 @@ TEST_F(RuntimeTest, StartWithTheSessionIsTheQuotedProgramUnderOneRunKeyAndGoesFr
     EXPECT_FALSE(AutostartValue(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
     EXPECT_TRUE(runtime.SetStartWithSession(false)) << "nothing there to remove is no failure";
+}
+
+void SetRunValue(HKEY root, const std::wstring& command) {
+    ASSERT_EQ(RegSetKeyValueW(root, kRunKey, L"tavro", REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+std::wstring UpperCase(std::wstring s) {
+    for (wchar_t& ch : s) ch = static_cast<wchar_t>(towupper(ch));
+    return s;
+}
+
+// A standard user's Save after an administrator's: where the local machine's value already starts this program, a
+// value under the user's own key would start it a second time at every log-on, so there is none, and one left from
+// before goes. A value that starts another copy is no reason to leave the user without.
+TEST_F(RuntimeTest, WithoutTheRightToTheLocalMachineItsValueForThisProgramIsEnough) {
+    const std::wstring dir = win32::Widen(runtime.ProgramDirectory());
+    const std::wstring command = L"\"" + dir + L"\\tavro.exe\"";
+    const std::wstring folder = dir.substr(dir.find_last_of(L'\\') + 1);
+    struct Row {
+        const char* name;
+        std::wstring machine;
+        bool userBefore;
+        bool userAfter;
+    };
+    const Row rows[] = {
+        {"as this program writes it", command, false, false},
+        {"as this program writes it, with the user's own left from before", command, true, false},
+        {"unquoted, in other case, through ..", UpperCase(dir) + L"\\..\\" + folder + L"\\TAVRO.EXE", false, false},
+        {"another copy's", L"\"" + dir + L"\\copy\\tavro.exe\"", false, true},
+        {"another copy's, with the user's own left from before", L"\"" + dir + L"\\copy\\tavro.exe\"", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetRunValue(HKEY_LOCAL_MACHINE, r.machine);
+        if (r.userBefore) SetRunValue(HKEY_CURRENT_USER, command);
+        {
+            MachineRunKeyRefused refused;
+            ASSERT_TRUE(refused.refused());
+            EXPECT_TRUE(runtime.SetStartWithSession(true));
+            EXPECT_EQ(AutostartValue(HKEY_LOCAL_MACHINE).value_or(L"(absent)"), r.machine) << "left as it was";
+            if (r.userAfter) {
+                EXPECT_EQ(AutostartValue(HKEY_CURRENT_USER).value_or(L"(absent)"), command);
+            } else {
+                EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
+            }
+        }
+        // Off takes both away, once the local machine's key may be written.
+        EXPECT_TRUE(runtime.SetStartWithSession(false));
+        EXPECT_FALSE(AutostartValue(HKEY_LOCAL_MACHINE));
+        EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
+    }
 }
 
 }  // namespace

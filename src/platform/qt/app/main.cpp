@@ -1,8 +1,10 @@
-// tavro on Linux: the window and its tray icon over the Linux services, until the window goes.
+// tavro on Linux: the window and its tray icon over the Linux services, until the window goes; one running copy per
+// settings file.
 #include <QApplication>
 
 #include "platform/qt/app/main_window.h"
 #include "platform/qt/app/session_end.h"
+#include "platform/qt/system/running_copy.h"
 #include "platform/qt/system/system.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<tavro::System> system = tavro::qt::MakeLinuxSystem();
     tavro::qt::MainWindow window(*system);
+    // Another copy with the same settings file has shown its window instead: that one is the timer.
+    tavro::qt::RunningCopy copy;
+    if (copy.Claim(window.RuntimePort().SettingsFilePath(), [&window] { window.Gate().ShowRequested(); }) ==
+        tavro::qt::RunningCopy::Start::AnotherRuns)
+        return 0;
     window.WhenEnded([] { QCoreApplication::exit(0); });
     const tavro::qt::SessionEndSignals sessionEnd([&window] { window.EndSession(); });
     window.Create();

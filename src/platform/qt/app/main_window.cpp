@@ -112,6 +112,13 @@ void MainWindow::BringWaitToFront() {
     QApplication::alert(target);
 }
 
+void MainWindow::RaiseWindow() {
+    if (IsDestroyed()) return;
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::HoldInput(bool hold) {
     holds_ += hold ? 1 : -1;
     if (holds_ < 0) holds_ = 0;

@@ -68,6 +68,7 @@ private:
 
     // GateHost
     void BringWaitToFront() override;
+    void RaiseWindow() override;
     void HoldInput(bool hold) override;
 
     // WindowHost

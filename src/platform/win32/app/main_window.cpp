@@ -7,6 +7,7 @@
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
+#include "platform/win32/system/running_copy.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
 
@@ -50,6 +51,9 @@ bool MainWindow::Create(HINSTANCE instance) {
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An elevated program would otherwise never hear that Explorer came back.
     ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
+    // Nor that the user started the program again, from an unelevated start.
+    showRequest_ = RegisterWindowMessageW(kShowWindowMessage);
+    ChangeWindowMessageFilterEx(hwnd_, showRequest_, MSGFLT_ALLOW, nullptr);
 
     MakeFonts();
     CreateControls();
@@ -115,6 +119,13 @@ void MainWindow::BringWaitToFront() {
     if (!IsWindowVisible(target)) return;
     SetForegroundWindow(target);
     FlashWindow(target, TRUE);
+}
+
+void MainWindow::RaiseWindow() {
+    if (!hwnd_) return;
+    if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    // Allowed: the start that asked for this handed its right to the foreground on.
+    SetForegroundWindow(hwnd_);
 }
 
 void MainWindow::HoldInput(bool hold) {

@@ -65,6 +65,7 @@ private:
 
     // GateHost
     void BringWaitToFront() override;
+    void RaiseWindow() override;
     void HoldInput(bool hold) override;
 
     // WindowHost: file_dialog.cpp, tray_menu.cpp
@@ -131,6 +132,7 @@ private:
     OwnedIcon bigIcon_;
     OwnedIcon smallIcon_;
     UINT taskbarCreated_ = 0;
+    UINT showRequest_ = 0;  // a later start of the program for the same settings file
     HWND focusBeforeHold_ = nullptr;
     std::array<Slot, kControlCount> slots_{};
     std::array<TimerSlot, kTimerCount> timers_{};

@@ -116,6 +116,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
             break;
         default:
+            if (message == showRequest_ && showRequest_) {
+                gate_.ShowRequested();
+                return 0;
+            }
             if (message == taskbarCreated_ && taskbarCreated_) {
                 // Explorer restarted: its new taskbar knows no icons yet.
                 AddToTray();
