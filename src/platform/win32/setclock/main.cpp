@@ -9,6 +9,20 @@
 
 namespace {
 
+// Run as administrator from a folder the user may write, this program must load no DLL from there: what it imports
+// are DLLs that Windows always takes from the system folder, and every DLL loaded from here on (by Windows' own code
+// too) is looked for there alone. Where Windows 7 lacks the loader update that brought that call, at least the
+// current folder leaves the search.
+void LoadDllsFromTheSystemFolderOnly() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto setDefault = kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
+                                         reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                                   : nullptr;
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    SetDllDirectoryW(L"");
+}
+
 unsigned long Run(int argc, wchar_t** argv) {
     using namespace tavro::win32;
     if (argc != 2) return kClockChangeRefused;
@@ -27,6 +41,7 @@ unsigned long Run(int argc, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    LoadDllsFromTheSystemFolderOnly();
     try {
         return static_cast<int>(Run(argc, argv));
     } catch (...) {

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "platform/win32/base/handle.h"
 
@@ -20,22 +19,33 @@ bool PumpUntil(HANDLE done);
 template <typename T>
 std::optional<T> RunWhilePumping(std::function<T()> work) {
     struct Shared {
+        std::function<T()> work;
         std::optional<T> result;
         OwnedHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+        static DWORD WINAPI Run(LPVOID parameter) {
+            const std::unique_ptr<std::shared_ptr<Shared>> owner(static_cast<std::shared_ptr<Shared>*>(parameter));
+            Shared& shared = **owner;
+            // Nothing may leave a thread's entry: an exception here would end the whole program.
+            try {
+                shared.result = shared.work();
+            } catch (...) {
+                shared.result.reset();
+            }
+            SetEvent(shared.done.get());
+            return 0;
+        }
     };
     auto shared = std::make_shared<Shared>();
     if (!shared->done) return std::nullopt;
-    try {
-        std::thread([shared, work = std::move(work)] {
-            // Nothing may leave a thread's entry: an exception here would end the whole program.
-            try {
-                shared->result = work();
-            } catch (...) {
-                shared->result.reset();
-            }
-            SetEvent(shared->done.get());
-        }).detach();
-    } catch (...) {
+    shared->work = std::move(work);
+    // A thread of Windows' own rather than a detached std::thread: MinGW's thread library, detaching a thread that
+    // ends at once, now and then leaves the next thread it starts never running (seen under Wine, one start in some
+    // hundreds on a busy machine), and this wait would then never end.
+    auto* forThread = new std::shared_ptr<Shared>(shared);
+    const OwnedHandle thread(CreateThread(nullptr, 0, &Shared::Run, forThread, 0, nullptr));
+    if (!thread) {
+        delete forThread;
         return std::nullopt;  // no thread to be had
     }
     if (!PumpUntil(shared->done.get())) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "platform/win32/system/pump.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
+#include "platform/win32/system/verified_file.h"
 
 namespace tavro::win32 {
 namespace {
@@ -131,18 +132,32 @@ bool Win32Runtime::SetClockThroughHelper(const DateTime& t) {
         MillisecondsBetween(AsSystemTime(hooks_.now ? hooks_.now() : Now()), AsSystemTime(t));
     // A change the helper would refuse is not worth the user's answer at the prompt.
     if (!change || *change > kMaxClockChangeMs || *change < -kMaxClockChangeMs) return false;
-    const std::string folder = ProgramDirectory();
-    if (folder.empty()) return false;
-    const std::wstring helper = Widen(folder) + L"\\" + kClockHelperFile;
+    std::wstring helper = hooks_.clockHelper;
+    if (helper.empty()) {
+        const std::string folder = ProgramDirectory();
+        if (folder.empty()) return false;
+        helper = Widen(folder) + L"\\" + kClockHelperFile;
+    }
     const std::wstring parameters = FormatClockChange(*change);
-    std::function<std::optional<unsigned long>()> run;
+    std::function<std::optional<unsigned long>(const std::wstring&)> start;
     if (hooks_.runWithVerb) {
-        run = [start = hooks_.runWithVerb, helper, parameters] { return start(L"runas", helper, parameters); };
+        start = [run = hooks_.runWithVerb, parameters](const std::wstring& file) {
+            return run(L"runas", file, parameters);
+        };
     } else {
-        run = [owner = MainWindow(), helper, parameters] {
-            return Win32RunWithVerbAndWait(owner, L"runas", helper, parameters);
+        start = [owner = MainWindow(), parameters](const std::wstring& file) {
+            return Win32RunWithVerbAndWait(owner, L"runas", file, parameters);
         };
     }
+    // The user may write the program's folder, and so may every program the user runs: what the user allows at the
+    // prompt must be the helper this build made, and stay it until Windows has started it. It is held until the
+    // helper has ended, which is later than needed and harms nothing. A helper that fails the check is never started
+    // and the clock is not set, which the user is told as for any failure.
+    std::function<std::optional<unsigned long>()> run = [helper, start]() -> std::optional<unsigned long> {
+        const std::optional<VerifiedFile> verified = VerifiedFile::Open(helper, kClockHelperSha256);
+        if (!verified) return std::nullopt;
+        return start(verified->Path());
+    };
     const std::optional<std::optional<unsigned long>> exit = sys::RunWhilePumping(std::move(run));
     return exit && *exit && **exit == kClockChangeDone;
 }

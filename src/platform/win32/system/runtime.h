@@ -21,11 +21,14 @@ struct RuntimeHooks {
     // The clock the helper's change is counted from.
     std::function<DateTime()> now;
     // The two steps of setting the clock: from this process, and, when that lacks the right, starting the helper
-    // with a shell verb and waiting for its exit code (see Win32RunWithVerbAndWait; called on a worker thread).
+    // with a shell verb and waiting for its exit code (see Win32RunWithVerbAndWait; called on a worker thread, with
+    // the checked helper's own path while it is held, see VerifiedFile).
     std::function<ClockAttempt(const DateTime&)> setClockHere;
     std::function<std::optional<unsigned long>(const std::wstring& verb, const std::wstring& file,
                                                const std::wstring& parameters)>
         runWithVerb;
+    // The clock helper's file, in place of the one beside the program.
+    std::wstring clockHelper;
     // Adds the tray icon to the taskbar (window, icon, tip); true when the taskbar has it.
     std::function<bool(HWND, HICON, const std::string&)> addTrayIcon;
 };
