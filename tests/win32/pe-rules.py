@@ -4,9 +4,11 @@ Wine runs it all the same:
   - a manifest whose own assemblyIdentity names another processor than the program's PE machine (Windows refuses to
     start it: a side-by-side configuration error);
   - no manifest, or one that does not ask to run asInvoker (Windows would guess whether to elevate it);
-  - no ASLR or DEP: DYNAMIC_BASE and NX_COMPAT missing, relocations stripped, or on 64-bit HIGH_ENTROPY_VA missing.
+  - no ASLR or DEP: DYNAMIC_BASE and NX_COMPAT missing, relocations stripped, or on 64-bit HIGH_ENTROPY_VA missing;
+  - a program that runs elevated importing a DLL that Windows does not always load from the system folder (one of
+    its KnownDLLs): a DLL of that name planted beside it would run with an administrator's rights.
 
-Usage: pe-rules.py PROGRAM.exe...
+Usage: pe-rules.py PROGRAM.exe... [--elevated PROGRAM.exe...]
 """
 import struct
 import sys
@@ -21,6 +23,14 @@ DLL_NX_COMPAT = 0x0100
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 ASM_V2 = "urn:schemas-microsoft-com:asm.v2"
 ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+# DLLs that Windows 7 and later load only from the system folder, whatever lies beside the program (the KnownDLLs
+# of a plain Windows 7; later Windows keep them), and ntdll, which is always there first.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "gdi32.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll",
+    "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll",
+    "sechost.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
+    "ntdll.dll",
+}
 
 
 class Pe:
@@ -59,6 +69,26 @@ class Pe:
                 return raw_at + rva - va
         raise ValueError("RVA 0x%x lies in no section" % rva)
 
+    def c_string(self, rva):
+        at = self.at_rva(rva)
+        return self.data[at : self.data.index(b"\0", at)].decode("ascii", "replace")
+
+    def imported_dlls(self):
+        """The DLLs of the import table and of the delay-load table."""
+        names = []
+        for index, size in ((1, 20), (13, 32)):
+            rva, _ = self.directories[index]
+            if not rva:
+                continue
+            at = self.at_rva(rva)
+            while True:
+                fields = struct.unpack_from("<%dI" % (size // 4), self.data, at)
+                if not any(fields):
+                    break
+                names.append(self.c_string(fields[3] if index == 1 else fields[1]))
+                at += size
+        return names
+
     def resources(self, type_id):
         """The data of every resource of `type_id` (by numeric type), as (name id, bytes)."""
         rva, size = self.directories[2]
@@ -86,7 +116,7 @@ class Pe:
         return found
 
 
-def check(path):
+def check(path, elevated=False):
     faults = []
     with open(path, "rb") as f:
         pe = Pe(f.read())
@@ -103,6 +133,10 @@ def check(path):
     # Without relocations the loader cannot move the image, and DYNAMIC_BASE promises what cannot happen.
     if pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED or not pe.directories[5][1]:
         faults.append("its relocations are stripped: the image cannot be moved")
+    if elevated:
+        for dll in pe.imported_dlls():
+            if dll.lower() not in KNOWN_DLLS:
+                faults.append("it runs elevated and imports %s, which Windows may load from beside it" % dll)
 
     manifests = [data for name, data in pe.resources(RT_MANIFEST) if name == 1]
     if not manifests:
@@ -131,14 +165,20 @@ def check(path):
     return faults, machine
 
 
-def main(paths):
-    if not paths:
+def main(args):
+    programs, elevated = [], False
+    for arg in args:
+        if arg == "--elevated":
+            elevated = True
+        else:
+            programs.append((arg, elevated))
+    if not programs:
         print(__doc__, file=sys.stderr)
         return 2
     failed = False
-    for path in paths:
+    for path, runs_elevated in programs:
         try:
-            faults, machine = check(path)
+            faults, machine = check(path, runs_elevated)
         except (OSError, ValueError, struct.error) as e:
             faults, machine = ["cannot be read as a PE program: %s" % e], "?"
         if faults:
