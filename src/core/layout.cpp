@@ -37,6 +37,11 @@ ControlSpec Label(Ctl name, Ctl parent, Box b, const char* caption, std::int64_t
     return Base(name, Kind::Label, parent, b, caption, colour, flags);
 }
 
+// A label that the program fills while it runs, in green like the captions beside it.
+ControlSpec Value(Ctl name, Ctl parent, Box b) {
+    return Base(name, Kind::Label, parent, b, "", kGreenRgb, kValue);
+}
+
 ControlSpec Picture(Ctl name, Box b, Icon icon) {
     ControlSpec s = Base(name, Kind::PictureBox, kTask, b, "", kNoColour, 0);
     s.icon = icon;
@@ -134,23 +139,23 @@ std::vector<ControlSpec> BuildLayout() {
 
         Label(Ctl::标签6, kInfo, {8, 22, 200, 104}, "", kBlackRgb),
         Label(Ctl::标签11, kInfo, {8, 22, 64, 16}, "计算机名:", kGreenRgb),
-        Label(Ctl::标签13, kInfo, {78, 19, 128, 24}, "", kGreenRgb),
-        Label(Ctl::标签14, kInfo, {58, 35, 163, 28}, "", kGreenRgb),
+        Value(Ctl::标签13, kInfo, {78, 19, 128, 24}),
+        Value(Ctl::标签14, kInfo, {58, 35, 163, 28}),
         Label(Ctl::标签12, kInfo, {8, 42, 56, 16}, "处理器名:", kGreenRgb),
         Label(Ctl::标签15, kInfo, {8, 57, 56, 24}, "内存大小:", kGreenRgb),
-        Label(Ctl::标签16, kInfo, {64, 57, 152, 24}, "", kGreenRgb),
+        Value(Ctl::标签16, kInfo, {64, 57, 152, 24}),
         Label(Ctl::标签18, kInfo, {9, 76, 48, 24}, "IP地址:", kGreenRgb),
         Label(Ctl::标签17, kInfo, {8, 80, 56, 24}, "", kBlackRgb),
-        Label(Ctl::标签19, kInfo, {59, 83, 136, 10}, "", kGreenRgb),
+        Value(Ctl::标签19, kInfo, {59, 83, 136, 10}),
         Label(Ctl::标签20, kInfo, {8, 97, 64, 24}, "网络延迟：", kGreenRgb),
-        Label(Ctl::标签21, kInfo, {68, 97, 52, 24}, "", kGreenRgb),
+        Value(Ctl::标签21, kInfo, {68, 97, 52, 24}),
         Label(Ctl::标签22, kInfo, {8, 120, 64, 16}, "CPU使用率：", kGreenRgb),
         cpuBar,
 
         Label(Ctl::标签25, kWin, {103, 105, 105, 16}, "", kBlackRgb),
         Base(Ctl::状态条1, Kind::StatusBar, kWin, {0, 265, 453, 20}, "", kNoColour, 0),
         Label(Ctl::标签7, kWin, {8, 264, 56, 24}, "当前时间:", kGreenRgb),
-        Label(Ctl::标签时间, kWin, {72, 264, 200, 24}, "", kGreenRgb),
+        Value(Ctl::标签时间, kWin, {72, 264, 200, 24}),
         Base(Ctl::透明标签1, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机", kRedRgb,
              kHandCursor),
 
@@ -165,19 +170,14 @@ std::vector<ControlSpec> BuildLayout() {
     };
 }
 
-// A control's rectangle in layout pixels, relative to the window's client area.
-struct Place {
-    int left, top, right, bottom;
-};
-
-Place PlaceOf(const ControlSpec& s) {
+Rect RectOf(const ControlSpec& s) {
     int left = s.left, top = s.top;
     if (s.parent != kWin) {
         const ControlSpec& frame = SpecOf(s.parent);
         left += frame.left;
         top += frame.top;
     }
-    return Place{left, top, left + s.width, top + s.height};
+    return Rect{left, top, left + s.width, top + s.height};
 }
 
 // The row for the window itself, so that SpecOf answers for every name.
@@ -243,12 +243,10 @@ std::vector<Overlap> Overlaps() {
     const std::vector<ControlSpec>& rows = Layout();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!HasPlace(rows[i].kind)) continue;
-        const Place a = PlaceOf(rows[i]);
+        const Rect a = RectOf(rows[i]);
         for (std::size_t j = i + 1; j < rows.size(); ++j) {
             if (!HasPlace(rows[j].kind) || rows[j].parent == rows[i].name || rows[i].parent == rows[j].name) continue;
-            const Place b = PlaceOf(rows[j]);
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                out.push_back(Overlap{rows[i].name, rows[j].name});
+            if (a.Meets(RectOf(rows[j]))) out.push_back(Overlap{rows[i].name, rows[j].name});
         }
     }
     return out;
@@ -261,6 +259,59 @@ Ctl DrawnAbove(Ctl a, Ctl b) {
     if (pa != pb) return pa > pb ? a : b;
     // Both fill their rectangles (or both are backgrounds): the later row.
     return &SpecOf(a) > &SpecOf(b) ? a : b;
+}
+
+Rect PlaceOf(Ctl c) {
+    return RectOf(SpecOf(c));
+}
+
+bool Shows(Ctl c) {
+    const ControlSpec& s = SpecOf(c);
+    if (!HasPlace(s.kind) || PaintOf(s.kind) == Paint::Background) return false;
+    const bool emptyLabel = s.kind == Kind::Label && !(s.flags & kValue) && (!s.caption || !*s.caption);
+    return !emptyLabel;
+}
+
+Rect LargestFreePart(const Rect& own, const std::vector<Rect>& taken) {
+    // The largest free rectangle has each of its edges on an edge of `own` or of something taken: try every choice.
+    std::vector<int> lefts{own.left}, rights{own.right}, tops{own.top}, bottoms{own.bottom};
+    for (const Rect& t : taken) {
+        if (!t.Meets(own)) continue;
+        lefts.push_back(t.right);
+        rights.push_back(t.left);
+        tops.push_back(t.bottom);
+        bottoms.push_back(t.top);
+    }
+    Rect best{own.left, own.top, own.left, own.top};
+    long long bestArea = 0;
+    for (int top : tops)
+        for (int left : lefts)
+            for (int bottom : bottoms)
+                for (int right : rights) {
+                    const Rect r{left, top, right, bottom};
+                    if (r.Empty() || r.left < own.left || r.top < own.top || r.right > own.right ||
+                        r.bottom > own.bottom)
+                        continue;
+                    const long long area = static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+                    const bool better =
+                        area > bestArea ||
+                        (area == bestArea && (r.top < best.top || (r.top == best.top && r.left < best.left)));
+                    if (!better) continue;
+                    bool free = true;
+                    for (const Rect& t : taken) free = free && !t.Meets(r);
+                    if (free) {
+                        best = r;
+                        bestArea = area;
+                    }
+                }
+    return best;
+}
+
+Rect TextBoxOf(Ctl value, const std::function<Rect(Ctl)>& placeOf) {
+    std::vector<Rect> taken;
+    for (const ControlSpec& s : Layout())
+        if (s.name != value && Shows(s.name)) taken.push_back(placeOf(s.name));
+    return LargestFreePart(placeOf(value), taken);
 }
 
 }  // namespace tavro

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/names.h"
@@ -42,6 +43,9 @@ enum Flag : unsigned {
     kHandCursor = 1u << 3,
     kTabStop = 1u << 4,
     kGroupStart = 1u << 5,  // first button of a radio group
+    // A label whose text the program sets while it runs (the computer's facts, the latency, the clock line): a text
+    // of any length, which the window fits into the part of the label that shows (TextBoxOf).
+    kValue = 1u << 6,
 };
 
 enum class Icon { None, A, B, C, D };
@@ -109,5 +113,37 @@ std::vector<Overlap> Overlaps();
 // reaching into an edit box must not hide the box's first digits). Of two controls that fill their rectangles the
 // later row lies above. Ctl::Count where either order shows the same: two see-through controls.
 Ctl DrawnAbove(Ctl a, Ctl b);
+
+// --- where a value's text may go ------------------------------------------------------------------------------
+
+// A rectangle in pixels: left and top inside it, right and bottom just outside.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool Meets(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    bool operator==(const Rect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+// A placed control's rectangle in layout pixels, relative to the window's client area.
+Rect PlaceOf(Ctl c);
+
+// Whether the control shows something of its own on the window: every placed control but the backgrounds (frames,
+// the status strip) and the labels that stay empty (empty in the table, and no value).
+bool Shows(Ctl c);
+
+// The largest rectangle inside `own` that meets none of `taken`; of two as large, the higher, then the one more to
+// the left. Empty when `taken` covers all of `own`.
+Rect LargestFreePart(const Rect& own, const std::vector<Rect>& taken);
+
+// The part of a value label where its text may leave ink: the largest part of its rectangle that no other showing
+// control's rectangle covers. The layout overlaps them (the processor's name reaches over the computer's name above
+// it, its caption to its left and the memory below it), and a long value drawn across its neighbours is unreadable,
+// theirs too. `placeOf` gives the rectangles as the window has them, in its own pixels at its DPI.
+Rect TextBoxOf(Ctl value, const std::function<Rect(Ctl)>& placeOf);
+inline Rect TextBoxOf(Ctl value) {
+    return TextBoxOf(value, [](Ctl c) { return PlaceOf(c); });
+}
 
 }  // namespace tavro

@@ -61,6 +61,17 @@ public:
     std::int64_t Ping(const std::string& host, int timeoutMs) override;
     int OutsideHostsAsked() const { return outside_; }
 
+    // Facts in place of the fixture's, for the window to read as it starts: set them before it does.
+    struct Facts {
+        std::string computerName, processorName, ipAddress;
+        std::int64_t memoryMB = 0;
+    };
+    std::optional<Facts> facts;
+    std::string ComputerName() override { return facts ? facts->computerName : ForwardingSystem::ComputerName(); }
+    std::string ProcessorName() override { return facts ? facts->processorName : ForwardingSystem::ProcessorName(); }
+    std::int64_t MemorySizeMB() override { return facts ? facts->memoryMB : ForwardingSystem::MemorySizeMB(); }
+    std::string LocalIpAddress() override { return facts ? facts->ipAddress : ForwardingSystem::LocalIpAddress(); }
+
 private:
     explicit LoopbackSystem(std::unique_ptr<System> real) : ForwardingSystem(*real), real_(std::move(real)) {}
     std::unique_ptr<System> real_;

@@ -17,8 +17,13 @@
 #include <QTextLayout>
 #include <QValidator>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
+#include "real_values.h"
 
 namespace tavro::qttest {
 namespace {
@@ -173,6 +178,104 @@ TEST_F(WindowLayout, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole) {
                     ink = shot.pixel(x, y) != green && shot.pixel(x, y) != face;
             EXPECT_TRUE(ink) << "no ink of the first digit of " << t.text;
         }
+    });
+}
+
+// Every text the program writes while it runs stays inside its own label and out of every other control that shows
+// something: the pixels that the value changes all lie there. A text too long is cut with "…" and shown whole as
+// the label's tooltip; one that fits has no tooltip. At the scale factor of the run (QT_SCALE_FACTOR; the test runs
+// at several).
+TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
+    using test::Fit;
+    using test::RealValue;
+    const std::vector<RealValue> rows = test::RealValues();
+    ASSERT_EQ(test::kLongestLinuxName.size(), 63u);
+
+    // The facts come from the System port as the window starts, as on a real computer.
+    app.reset();
+    system.facts = LoopbackSystem::Facts{test::kLongestLinuxName, "AMD Ryzen 7 5800H with Radeon Graphics         ",
+                                         "192.168.100.200", 1048576};
+    app = std::make_unique<RunningApp>(system, clock);
+    // Cutting a text changes nothing that the window port reads back: the reminder's balloon reads these whole.
+    EXPECT_EQ(app->Text(Ctl::标签13), system.facts->computerName);
+    EXPECT_EQ(app->Text(Ctl::标签14), system.facts->processorName);
+    Call([&] {
+        EXPECT_EQ(app->Window().Control(Ctl::标签14)->toolTip().toStdString(), system.facts->processorName);
+        EXPECT_EQ(app->Window().Control(Ctl::标签16)->toolTip().toStdString(), "");
+    });
+
+    // What shows on the window besides the values: every placed control but the frames, the status strip and the
+    // labels that stay empty.
+    const std::set<Ctl> background = {Ctl::标签6, Ctl::标签17, Ctl::标签25};
+    for (const RealValue& row : rows) {
+        SCOPED_TRACE(std::string(ControlName(row.label)) + " \"" + row.value + "\"");
+        Call([&] {
+            qt::MainWindow& w = app->Window();
+            if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // no text cursor in any box
+            w.SetText(row.label, "");
+            const QImage without = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            w.SetText(row.label, row.value);
+            const QImage with = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(w.GetText(row.label), row.value);
+            ASSERT_EQ(with.size(), without.size());
+
+            // The controls' rectangles in the picture's pixels, as the painter maps them.
+            const qreal scale = with.devicePixelRatio();
+            const auto pixels = [&](QWidget* c) {
+                const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+                return QRect(QPoint(qRound(r.left() * scale), qRound(r.top() * scale)),
+                             QPoint(qRound((r.right() + 1) * scale) - 1, qRound((r.bottom() + 1) * scale) - 1));
+            };
+            const QRect own = pixels(w.Control(row.label));
+            std::vector<std::pair<Ctl, QRect>> shown;
+            for (const ControlSpec& spec : Layout())
+                if (HasWidget(spec.kind) && PaintOf(spec.kind) != Paint::Background && !background.count(spec.name) &&
+                    spec.name != row.label)
+                    shown.emplace_back(spec.name, pixels(w.Control(spec.name)));
+
+            int changed = 0, outside = 0;
+            std::set<std::string> where;  // what the stray pixels lie in
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) {
+                    if (with.pixel(x, y) == without.pixel(x, y)) continue;
+                    ++changed;
+                    bool stray = !own.contains(x, y);
+                    if (stray) where.insert("outside the label");
+                    for (const auto& [control, r] : shown) {
+                        if (!r.contains(x, y)) continue;
+                        stray = true;
+                        where.insert(ControlName(control));
+                    }
+                    outside += stray;
+                }
+            EXPECT_GT(changed, 0) << "the value left no ink";
+            std::string places;
+            for (const std::string& p : where) places += " " + p;
+            EXPECT_EQ(outside, 0) << "pixels of the value beyond its part of the label, in" << places;
+
+            const std::string tip = w.Control(row.label)->toolTip().toStdString();
+            switch (row.fit) {
+                case Fit::Cut:
+                    EXPECT_EQ(tip, row.value) << "cut, and not shown whole as the tooltip";
+                    break;
+                case Fit::Fits:
+                    EXPECT_EQ(tip, "") << "shown whole, and a tooltip all the same";
+                    break;
+                case Fit::Either:
+                    EXPECT_TRUE(tip.empty() || tip == row.value) << tip;
+                    break;
+            }
+        });
+    }
+
+    // For people to look at: the longest value of each label, all together.
+    Call([&] {
+        qt::MainWindow& w = app->Window();
+        for (const RealValue& row : rows)
+            if (row.value.size() > w.GetText(row.label).size()) w.SetText(row.label, row.value);
+        QDir().mkpath(TAVRO_SCREENSHOT_DIR);
+        const QString name = QStringLiteral("/linux-values-%1.png").arg(qRound(96 * w.devicePixelRatioF()));
+        EXPECT_TRUE(w.grab().save(QStringLiteral(TAVRO_SCREENSHOT_DIR) + name));
     });
 }
 

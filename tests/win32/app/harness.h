@@ -38,10 +38,18 @@ public:
         return 12;
     }
     std::int64_t CpuUsage() override { return 37; }
-    std::string ComputerName() override { return "TESTPC"; }
-    std::string ProcessorName() override { return "Test CPU 3.0GHz"; }
-    std::int64_t MemorySizeMB() override { return 2048; }
-    std::string LocalIpAddress() override { return "127.0.0.1"; }
+    // The facts the window reads once as it starts: set them before it does.
+    struct Facts {
+        std::string computerName = "TESTPC";
+        std::string processorName = "Test CPU 3.0GHz";
+        std::int64_t memoryMB = 2048;
+        std::string ipAddress = "127.0.0.1";
+    };
+    Facts facts;
+    std::string ComputerName() override { return facts.computerName; }
+    std::string ProcessorName() override { return facts.processorName; }
+    std::int64_t MemorySizeMB() override { return facts.memoryMB; }
+    std::string LocalIpAddress() override { return facts.ipAddress; }
     bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) override;
 
     // Every action taken, in order, as "name(arguments)".

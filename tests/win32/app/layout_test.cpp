@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "real_values.h"
 // After windows.h, which harness.h brings in.
 #include <commctrl.h>
 
@@ -329,6 +332,181 @@ TEST_F(WindowLayoutTest, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole)
                 ink = shot.At(x, y) != green && shot.At(x, y) != face;
         EXPECT_TRUE(ink) << "no ink of the first digit of " << t.text;
     }
+}
+
+// The text of the tooltip tool over `label`, from the tooltip control that the window's thread owns; nothing
+// when no tooltip holds a tool for it.
+std::optional<std::wstring> TooltipOf(HWND window, HWND label) {
+    struct Found {
+        HWND window, label;
+        std::optional<std::wstring> text;
+    } found{window, label, std::nullopt};
+    EnumThreadWindows(
+        GetWindowThreadProcessId(window, nullptr),
+        [](HWND h, LPARAM lParam) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(lParam);
+            wchar_t cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (lstrcmpiW(cls, TOOLTIPS_CLASSW) != 0 || GetWindow(h, GW_OWNER) != f->window) return TRUE;
+            const auto count = static_cast<UINT>(SendMessageW(h, TTM_GETTOOLCOUNT, 0, 0));
+            for (UINT i = 0; i < count; ++i) {
+                TTTOOLINFOW tool = {};
+                tool.cbSize = sizeof tool;
+                if (!SendMessageW(h, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != f->label)
+                    continue;
+                std::wstring text(1024, L'\0');
+                tool.lpszText = text.data();
+                SendMessageW(h, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+                text.resize(lstrlenW(text.c_str()));
+                f->text = text;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.text;
+}
+
+// Every text the program writes while it runs stays inside its own label and out of every other control that shows
+// something, at every DPI: the pixels that the value changes all lie there. A text too long is cut with "…" and shown
+// whole as the label's tooltip; one that fits has no tooltip text.
+TEST_F(WindowLayoutTest, EveryValueStaysInsideItsOwnLabelAtEveryDpi) {
+    const std::vector<RealValue> rows = RealValues();
+    ASSERT_EQ(kLongestLinuxName.size(), 63u);
+
+    // The facts come from the System port as the window starts, as on a real computer.
+    app.reset();
+    system.facts.computerName = kLongestLinuxName;
+    system.facts.processorName = "AMD Ryzen 7 5800H with Radeon Graphics         ";
+    system.facts.memoryMB = 1048576;
+    system.facts.ipAddress = "192.168.100.200";
+    app = std::make_unique<RunningApp>(system, clock);
+    ASSERT_TRUE(app->Started());
+    // Cutting a text changes nothing that the window port reads back: the reminder's balloon reads these whole.
+    EXPECT_EQ(app->Text(Ctl::标签13), system.facts.computerName);
+    EXPECT_EQ(app->Text(Ctl::标签14), system.facts.processorName);
+    EXPECT_EQ(TooltipOf(app->Handle(), app->Control(Ctl::标签14)), win32::Widen(system.facts.processorName));
+    EXPECT_EQ(TooltipOf(app->Handle(), app->Control(Ctl::标签16)), std::wstring());
+
+    // What shows on the window besides the values: every placed control but the frames, the status strip and the
+    // labels that stay empty.
+    const std::set<Ctl> background = {Ctl::标签6, Ctl::标签17, Ctl::标签25};
+    const WindowSpec& ws = MainWindowSpec();
+    for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        app->Call([&](win32::MainWindow& w) {
+            RECT suggested = {0, 0, MulDiv(ws.width, dpi, 96), MulDiv(ws.height, dpi, 96)};
+            SendMessageW(w.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            SetFocus(w.Handle());  // no caret in any box
+        });
+        struct Shown {
+            Ctl control;
+            RECT r;
+        };
+        std::vector<Shown> shown;
+        for (const ControlSpec& spec : Layout()) {
+            if (!HasWindow(spec.kind) || PaintOf(spec.kind) == Paint::Background || background.count(spec.name))
+                continue;
+            RECT r = ClientRectOf(app->Control(spec.name), app->Handle());
+            // A combo box's window holds its drop-down list too, below what shows.
+            if (spec.kind == Kind::ComboBox) r.bottom = r.top + MulDiv(spec.height, dpi, 96);
+            shown.push_back({spec.name, r});
+        }
+
+        for (const RealValue& row : rows) {
+            SCOPED_TRACE(std::string(ControlName(row.label)) + " \"" + row.value + "\"");
+            Picture without, with;
+            std::string portText;
+            std::optional<std::wstring> tip;
+            // All at one point of the event loop: the clock's tick rewrites the clock line.
+            app->Call([&](win32::MainWindow& w) {
+                w.SetText(row.label, "");
+                without = PaintedClientArea(w.Handle());
+                w.SetText(row.label, row.value);
+                with = PaintedClientArea(w.Handle());
+                portText = w.GetText(row.label);
+                tip = TooltipOf(w.Handle(), w.ControlHandle(row.label));
+            });
+            ASSERT_EQ(with.width, without.width);
+            ASSERT_EQ(with.height, without.height);
+            EXPECT_EQ(portText, row.value);
+
+            const RECT own = ClientRectOf(app->Control(row.label), app->Handle());
+            int changed = 0, outside = 0;
+            std::set<std::string> where;  // what the stray pixels lie in
+            for (int y = 0; y < with.height; ++y)
+                for (int x = 0; x < with.width; ++x) {
+                    if (with.At(x, y) == without.At(x, y)) continue;
+                    ++changed;
+                    const POINT p = {x, y};
+                    bool stray = !PtInRect(&own, p);
+                    if (stray) where.insert("outside the label");
+                    for (const Shown& s : shown) {
+                        if (s.control == row.label || !PtInRect(&s.r, p)) continue;
+                        stray = true;
+                        where.insert(ControlName(s.control));
+                    }
+                    outside += stray;
+                }
+            EXPECT_GT(changed, 0) << "the value left no ink";
+            std::string places;
+            for (const std::string& w : where) places += " " + w;
+            EXPECT_EQ(outside, 0) << "pixels of the value beyond its part of the label, in" << places;
+
+            if (!tip) {
+                ADD_FAILURE() << "no tooltip over the label";
+                continue;
+            }
+            const std::wstring whole = win32::Widen(row.value);
+            switch (row.fit) {
+                case Fit::Cut:
+                    EXPECT_EQ(*tip, whole) << "cut, and not shown whole as the tooltip";
+                    break;
+                case Fit::Fits:
+                    EXPECT_EQ(*tip, L"") << "shown whole, and a tooltip all the same";
+                    break;
+                case Fit::Either:
+                    EXPECT_TRUE(tip->empty() || *tip == whole) << win32::Narrow(*tip);
+                    break;
+            }
+        }
+
+        // For people to look at: the longest value of each label, all together.
+        Picture shot;
+        app->Call([&](win32::MainWindow& w) {
+            for (const RealValue& row : rows)
+                if (row.value.size() > w.GetText(row.label).size()) w.SetText(row.label, row.value);
+            shot = PaintedClientArea(w.Handle());
+        });
+        SavePicture("values-" + std::to_string(dpi), shot.width, shot.height, shot.bgra);
+    }
+}
+
+// The pointer resting on a cut value brings up its tooltip with the whole text: the label takes the mouse over its
+// text, though labels let it through elsewhere.
+TEST_F(WindowLayoutTest, APointerOnACutValueShowsItWhole) {
+    const std::string value = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
+    app->Set(Ctl::标签14, Prop::Text, value);
+    // On the processor name's line: below the computer's name, above the memory.
+    RECT label, above, below;
+    GetWindowRect(app->Control(Ctl::标签14), &label);
+    GetWindowRect(app->Control(Ctl::标签13), &above);
+    GetWindowRect(app->Control(Ctl::标签16), &below);
+    SetCursorPos((label.left + label.right) / 2, (above.bottom + below.top) / 2);
+    std::string shown;
+    const bool tipShown = WaitUntil([&] {
+        for (HWND t = nullptr; (t = FindWindowExW(nullptr, t, TOOLTIPS_CLASSW, nullptr));) {
+            if (GetWindow(t, GW_OWNER) != app->Handle() || !IsWindowVisible(t)) continue;
+            wchar_t text[256] = {};
+            GetWindowTextW(t, text, 256);
+            shown = win32::Narrow(text);
+            return true;
+        }
+        return false;
+    });
+    SetCursorPos(0, 0);
+    ASSERT_TRUE(tipShown) << "no tooltip came up";
+    EXPECT_EQ(shown, value);
 }
 
 // On a DPI change every control is handed its new font before the old one is deleted: a control that measured or

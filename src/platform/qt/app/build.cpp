@@ -120,6 +120,11 @@ QWidget* MainWindow::CreateControl(const ControlSpec& c) {
         }
         case Kind::Label:
         case Kind::TransparentLabel: {
+            if (c.flags & kValue) {
+                const Rect own = PlaceOf(c.name), box = TextBoxOf(c.name);
+                return new ValueLabel(
+                    this, QRect(box.left - own.left, box.top - own.top, box.right - box.left, box.bottom - box.top));
+            }
             auto* label = new QLabel(Text(c.caption), this);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,7 +1,14 @@
 #include "platform/qt/app/widgets.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStyle>
+#include <cmath>
+#include <string_view>
+
+#include "core/fit.h"
 
 namespace tavro::qt {
 
@@ -51,6 +58,44 @@ void StatusStrip::paintEvent(QPaintEvent*) {
     p.drawLine(0, 0, width() - 1, 0);
     p.setPen(palette().color(QPalette::Light));
     p.drawLine(0, 1, width() - 1, 1);
+}
+
+ValueLabel::ValueLabel(QWidget* parent, const QRect& textBox) : QLabel(parent), box_(textBox) {
+    setTextFormat(Qt::PlainText);
+}
+
+void ValueLabel::SetValue(const QString& text) {
+    setText(text);
+    Fit();
+}
+
+void ValueLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Fit();
+}
+
+void ValueLabel::Fit() {
+    const QFontMetricsF metrics(font(), this);
+    const auto widthOf = [&metrics](std::string_view part) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8(part.data(), part.size()))));
+    };
+    const FittedLine line = FitToWidth(text().toStdString(), box_.width(), widthOf);
+    shown_ = QString::fromStdString(line.shown);
+    // The whole text where the line shows less of it; no tip where it shows all.
+    setToolTip(line.cut ? text() : QString());
+    update();
+}
+
+void ValueLabel::paintEvent(QPaintEvent*) {
+    if (shown_.isEmpty()) return;
+    QPainter p(this);
+    p.setClipRect(box_);
+    const int lineHeight = QFontMetrics(font(), this).height();
+    // The label's own line is at its top, beside its caption.
+    const int top = LineTop(box_.top(), box_.top() + box_.height(), 0, lineHeight);
+    style()->drawItemText(&p, QRect(box_.left(), top, box_.width(), lineHeight),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, palette(), isEnabled(), shown_,
+                          foregroundRole());
 }
 
 namespace {

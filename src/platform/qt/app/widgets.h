@@ -1,8 +1,9 @@
-// What the window paints itself: the group boxes with their coloured captions, the gradient progress bar and the
-// status bar strip; and the edit boxes' input rule.
+// What the window paints itself: the group boxes with their coloured captions, the gradient progress bar, the status
+// bar strip and the labels the program writes while it runs; and the edit boxes' input rule.
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
 #include <QWidget>
@@ -55,6 +56,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A label that the program writes while it runs (the computer's facts, the latency, the clock line): one line in
+// the part of the label that shows (its text box, TextBoxOf), cut with "…" where the text is too long for it, and
+// then the whole text as its tooltip. The label's text stays the whole text.
+class ValueLabel final : public QLabel {
+public:
+    // `textBox` in the label's own pixels.
+    ValueLabel(QWidget* parent, const QRect& textBox);
+    // Sets the whole text, and fits it.
+    void SetValue(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Fit();
+
+    QRect box_;
+    QString shown_;  // what the line shows of the text
 };
 
 // What the user may type into an edit box: digits only where the layout says so, and no more than the limit.

@@ -27,8 +27,10 @@ std::string TextOf(QWidget* w) {
 }
 
 void SetTextOf(QWidget* w, const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        // The clock rewrites some captions every second with what they already show; spare the repaint.
+    // The clock rewrites some captions every second with what they already show; spare the repaint.
+    if (auto* value = dynamic_cast<ValueLabel*>(w)) {
+        if (value->text() != text) value->SetValue(text);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text() != text) label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);

@@ -81,6 +81,15 @@ bool MainWindow::RegisterClasses() {
 
     wc = {};
     wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &MainWindow::ValueProcedure;
+    wc.cbWndExtra = sizeof(LONG_PTR);  // the font
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = parts::kValueClass;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+    wc = {};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &MainWindow::Procedure;
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -167,6 +176,10 @@ void MainWindow::CreateControls() {
                 break;
             case Kind::Label:
             case Kind::TransparentLabel:
+                if (spec.flags & kValue) {
+                    cls = parts::kValueClass;
+                    break;
+                }
                 cls = WC_STATICW;
                 // Labels laid out for one line clip a text too long for them instead of wrapping it out of sight.
                 style |= (spec.height >= 27 ? SS_LEFT : SS_LEFTNOWORDWRAP) | SS_NOPREFIX |
@@ -211,9 +224,9 @@ void MainWindow::CreateControls() {
 
         std::wstring caption = spec.kind == Kind::ComboBox ? std::wstring() : Widen(spec.caption ? spec.caption : "");
         // Made in its place at once: moving sixty controls afterwards costs the start a noticeable while under Wine.
-        HWND h = CreateWindowExW(
-            exStyle, cls, caption.c_str(), style, Scale(left), Scale(top), Scale(spec.width), LaidOutHeight(spec),
-            hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.name))), instance_, nullptr);
+        HWND h = CreateWindowExW(exStyle, cls, caption.c_str(), style, Scale(left), Scale(top), Scale(spec.width),
+                                 LaidOutHeight(spec), hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.name))), instance_, this);
         slot.hwnd = h;
         if (!h) continue;
         if (spec.backColour != kNoColour)
@@ -244,6 +257,24 @@ void MainWindow::CreateControls() {
     }
     FindOpaqueLabels();
     StackOverlaps();
+
+    // One tooltip control for the value labels, a tool over each one's text box: it shows a text cut to fit whole.
+    // It draws one line, however long (no maximum width is set).
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+    if (!tooltip_) return;
+    for (const ControlSpec& spec : Layout()) {
+        const HWND label = slots_[parts::Index(spec.name)].hwnd;
+        if (!(spec.flags & kValue) || !label) continue;
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = label;
+        tool.uId = parts::kValueTool;
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 // Where controls overlap, the one that has to show lies above (DrawnAbove): a control that fills its rectangle with
@@ -303,7 +334,34 @@ int MainWindow::LaidOutHeight(const ControlSpec& spec) const {
     return Scale(spec.height) + (spec.kind == Kind::ComboBox ? Scale(kDropDownHeight) : 0);
 }
 
+Rect MainWindow::ScaledPlace(Ctl c) const {
+    // As the control was made and moved: its corner and its size each scaled.
+    const RECT& r = slots_[parts::Index(c)].logical;
+    const int left = Scale(r.left), top = Scale(r.top);
+    return Rect{left, top, left + Scale(r.right - r.left), top + Scale(r.bottom - r.top)};
+}
+
+void MainWindow::PlaceValues() {
+    for (const ControlSpec& spec : Layout()) {
+        Slot& slot = slots_[parts::Index(spec.name)];
+        if (!(spec.flags & kValue) || !slot.hwnd) continue;
+        const Rect own = ScaledPlace(spec.name);
+        const Rect box = TextBoxOf(spec.name, [this](Ctl c) { return ScaledPlace(c); });
+        slot.textBox = {box.left - own.left, box.top - own.top, box.right - own.left, box.bottom - own.top};
+        if (!tooltip_) continue;
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = slot.hwnd;
+        tool.uId = parts::kValueTool;
+        tool.rect = slot.textBox;
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
 void MainWindow::ApplyLayout(bool move) {
+    // Before the fonts: a value label fits its text to its box when it is handed its font.
+    PlaceValues();
+    if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     for (const ControlSpec& spec : Layout()) {
         Slot& slot = slots_[parts::Index(spec.name)];
         if (!slot.hwnd) continue;

@@ -57,6 +57,10 @@ private:
         OwnedIcon icon;       // picture boxes
         RECT logical{};       // in layout pixels, relative to the window's client area
         bool opaque = false;  // a label that nothing else shows through or under: it paints its own background
+        // Value labels: where their line may leave ink (TextBoxOf), in the label's own pixels, and what the line
+        // shows of the text.
+        RECT textBox{};
+        std::wstring shown;
     };
     struct TimerSlot {
         std::int64_t lastSecond = -1;  // the local second of the last own tick
@@ -86,11 +90,19 @@ private:
     void Rescale();
     int LaidOutHeight(const ControlSpec& spec) const;
     int Scale(int v) const;
+    // The control's rectangle as the window has it at its DPI, relative to the client area.
+    Rect ScaledPlace(Ctl c) const;
+    // The value labels' text boxes and their tooltips' places, for the window's DPI.
+    void PlaceValues();
 
     // paint.cpp
     static LRESULT CALLBACK GroupBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                               DWORD_PTR self);
     LRESULT ColourControl(HDC dc, HWND child, bool edit);
+    static LRESULT CALLBACK ValueProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // What the value label's line shows of its text in its font, and its tooltip.
+    void FitValue(HWND label);
+    void PaintValue(HWND label);
 
     // timers.cpp
     void ArmTimer(Ctl timer, bool first);
@@ -128,6 +140,7 @@ private:
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
     OwnedFont font_;
+    HWND tooltip_ = nullptr;  // the value labels' tooltips; owned by the window, which destroys it with itself
     OwnedIcon trayIcon_;
     OwnedIcon bigIcon_;
     OwnedIcon smallIcon_;

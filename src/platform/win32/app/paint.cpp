@@ -1,11 +1,14 @@
-// What the window paints itself: the gradient progress bar, the group boxes' captions, and the colours of the
-// controls that have their own.
+// What the window paints itself: the gradient progress bar, the group boxes' captions, the value labels, and the
+// colours of the controls that have their own.
 #include "platform/win32/app/main_window.h"
 // After windows.h, which main_window.h brings in.
 #include <commctrl.h>
+#include <windowsx.h>
 
+#include "core/fit.h"
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
+#include "platform/win32/base/wide.h"
 
 namespace tavro::win32 {
 
@@ -124,6 +127,111 @@ LRESULT CALLBACK MainWindow::GroupBoxProcedure(HWND hwnd, UINT message, WPARAM w
     }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, GroupBoxProcedure, id);
     return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::ValueProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* me = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // Nothing thrown may cross back into the system's code that called this.
+    try {
+        switch (message) {
+            case WM_NCHITTEST: {
+                // The mouse is the label's over its text, where its tooltip shows; elsewhere it passes to what lies
+                // beneath, as over any label.
+                POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ScreenToClient(hwnd, &p);
+                const Slot* slot = me ? me->SlotOf(hwnd) : nullptr;
+                return slot && PtInRect(&slot->textBox, p) ? HTCLIENT : HTTRANSPARENT;
+            }
+            case WM_SETFONT:
+                SetWindowLongPtrW(hwnd, parts::kValueFontSlot, static_cast<LONG_PTR>(wParam));
+                if (me) me->FitValue(hwnd);
+                if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+                return 0;
+            case WM_GETFONT:
+                return GetWindowLongPtrW(hwnd, parts::kValueFontSlot);
+            case WM_SETTEXT: {
+                const LRESULT set = DefWindowProcW(hwnd, message, wParam, lParam);
+                if (me) me->FitValue(hwnd);
+                return set;
+            }
+            case WM_ERASEBKGND:
+                return 1;  // WM_PAINT paints every pixel that is the label's to paint
+            case WM_PAINT:
+                if (me) {
+                    me->PaintValue(hwnd);
+                    return 0;
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void MainWindow::FitValue(HWND label) {
+    Slot* slot = SlotOf(label);
+    const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(label, parts::kValueFontSlot));
+    if (!slot || !font) return;
+    const std::wstring text = parts::WindowText(label);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font);
+    const auto widthOf = [dc](std::string_view part) {
+        const std::wstring wide = Widen(std::string(part));
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const FittedLine line = FitToWidth(Narrow(text), slot->textBox.right - slot->textBox.left, widthOf);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    slot->shown = Widen(line.shown);
+
+    if (tooltip_) {
+        // The whole text where the line shows less of it; no tip where it shows all.
+        std::wstring tip = line.cut ? text : std::wstring();
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = label;
+        tool.uId = parts::kValueTool;
+        tool.lpszText = tip.data();
+        SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // A label that paints its own background shows its new text by itself, as a static control does; the window
+    // paints again beneath the others (Repaint).
+    if (slot->opaque) InvalidateRect(label, nullptr, FALSE);
+}
+
+void MainWindow::PaintValue(HWND label) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(label, &ps);
+    RECT client;
+    GetClientRect(label, &client);
+    // The colours and the background as for every label: the window's answer to WM_CTLCOLORSTATIC (none for a
+    // see-through one).
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    if (brush) FillRect(dc, &client, brush);
+    const Slot* slot = SlotOf(label);
+    const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(label, parts::kValueFontSlot));
+    if (slot && font && !slot->shown.empty()) {
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW metrics;
+        GetTextMetricsW(dc, &metrics);
+        const RECT& box = slot->textBox;
+        // The label's own line is at its top, beside its caption.
+        const int top = LineTop(box.top, box.bottom, 0, metrics.tmHeight);
+        SetBkMode(dc, TRANSPARENT);
+        ExtTextOutW(dc, box.left, top, ETO_CLIPPED, &box, slot->shown.c_str(), static_cast<UINT>(slot->shown.size()),
+                    nullptr);
+        SelectObject(dc, old);
+    }
+    EndPaint(label, &ps);
 }
 
 }  // namespace tavro::win32

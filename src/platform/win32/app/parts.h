@@ -12,6 +12,14 @@ namespace tavro::win32::parts {
 
 constexpr wchar_t kMainClass[] = L"TavroMainWindow";
 constexpr wchar_t kGradientClass[] = L"TavroGradientBar";
+// The labels whose text the program sets while it runs (kValue): one line fitted into the part of the label that
+// shows. A class of their own, not a static control: a static paints the whole of a new text at once, wherever it
+// runs.
+constexpr wchar_t kValueClass[] = L"TavroValueLabel";
+// The value label's extra window bytes: its font.
+constexpr int kValueFontSlot = 0;
+// The id of a value label's tool in the tooltip control.
+constexpr UINT_PTR kValueTool = 1;
 
 inline std::size_t Index(Ctl c) {
     return static_cast<std::size_t>(c);
