@@ -10,9 +10,9 @@ namespace {
 
 std::size_t TimerIndex(Ctl timer) {
     switch (timer) {
-        case Ctl::时钟定时:
+        case Ctl::ScheduleTimer:
             return 0;
-        case Ctl::时钟提示:
+        case Ctl::ReminderTimer:
             return 1;
         default:
             return 2;
@@ -21,7 +21,7 @@ std::size_t TimerIndex(Ctl timer) {
 
 // A close request that goes on destroys the window, as the platform's own handling would.
 void CloseNow(Context& ctx) {
-    if (HandleCloseRequest(ctx)) ctx.runtime.DestroyMainWindow(Ctl::主窗口);
+    if (HandleCloseRequest(ctx)) ctx.runtime.DestroyMainWindow(Ctl::MainWindow);
 }
 
 // Sets a flag for as long as it lives, whichever way the scope is left.
@@ -216,7 +216,7 @@ void EventGate::SessionEnding() {
     // Set first: a handler waiting now finds it when its wait returns, and goes no further.
     gone_ = true;
     exitHeld_ = closeHeld_ = false;
-    runtime_.DestroyMainWindow(Ctl::主窗口);
+    runtime_.DestroyMainWindow(Ctl::MainWindow);
 }
 
 }  // namespace tavro

@@ -4,13 +4,13 @@
 namespace tavro {
 
 bool HandleCloseRequest(Context& ctx) {
-    if (ctx.window.IsTicked(Ctl::选择框5)) {
+    if (ctx.window.IsTicked(Ctl::MinimiseToTray)) {
         // Not closed: the timers and the schedule keep running. Hidden behind the tray icon where there is one;
         // without it a hidden window could never be brought back, so it goes to the taskbar instead.
         if (ctx.runtime.TrayIconShown()) {
-            ctx.window.SetVisible(Ctl::主窗口, false);
+            ctx.window.SetVisible(Ctl::MainWindow, false);
         } else {
-            ctx.runtime.MinimiseMainWindow(Ctl::主窗口);
+            ctx.runtime.MinimiseMainWindow(Ctl::MainWindow);
         }
         return false;
     }
@@ -18,16 +18,16 @@ bool HandleCloseRequest(Context& ctx) {
 }
 
 void ShowTrayMenu(Context& ctx) {
-    ctx.runtime.PopupMenu(Ctl::主窗口, Ctl::菜单文件);
+    ctx.runtime.PopupMenu(Ctl::MainWindow, Ctl::FileMenu);
 }
 
 void ShowMainWindow(Context& ctx) {
-    ctx.window.SetVisible(Ctl::主窗口, true);
+    ctx.window.SetVisible(Ctl::MainWindow, true);
 }
 
 void ExitProgram(Context& ctx) {
     // No close request is raised, so this ends the program also while "最小化到托盘" is ticked.
-    ctx.runtime.DestroyMainWindow(Ctl::主窗口);
+    ctx.runtime.DestroyMainWindow(Ctl::MainWindow);
 }
 
 void ReleaseState(ScheduleState& state) {

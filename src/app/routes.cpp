@@ -9,15 +9,15 @@ namespace tavro {
 
 EventGate::Handler ClickHandler(Ctl c) {
     switch (c) {
-        case Ctl::按钮保存:
+        case Ctl::SaveButton:
             return &SaveSettings;
-        case Ctl::按钮3:
+        case Ctl::NowButton:
             return &FillTargetWithNow;
-        case Ctl::按钮1:
+        case Ctl::BrowseButton:
             return &BrowseTaskFile;
-        case Ctl::选择框7:
+        case Ctl::Reminder:
             return &ShowAdvancedNotice;
-        case Ctl::菜单选项:
+        case Ctl::ShowItem:
             return &ShowMainWindow;
         default:
             return nullptr;
@@ -26,9 +26,9 @@ EventGate::Handler ClickHandler(Ctl c) {
 
 EventGate::Handler TickHandler(Ctl timer) {
     switch (timer) {
-        case Ctl::时钟定时:
+        case Ctl::ScheduleTimer:
             return &CheckSchedule;
-        case Ctl::时钟提示:
+        case Ctl::ReminderTimer:
             return &ShowReminderBalloon;
         default:
             return &ClockTick;

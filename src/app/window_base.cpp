@@ -25,7 +25,7 @@ Value WindowBase::GetProperty(Ctl control, Prop property) {
         return property == Prop::Text || property == Prop::FileName ? Value{std::string()} : Value{std::int64_t{0}};
     switch (property) {
         case Prop::Text:
-            if (control == Ctl::通用对话框1) return fileName_;
+            if (control == Ctl::OpenDialog) return fileName_;
             break;
         case Prop::FileName:
             return fileName_;
@@ -43,7 +43,7 @@ void WindowBase::SetProperty(Ctl control, Prop property, const Value& value) {
     if (Refused(control, property)) return;
     switch (property) {
         case Prop::Text:
-            if (control != Ctl::通用对话框1) break;
+            if (control != Ctl::OpenDialog) break;
             [[fallthrough]];
         case Prop::FileName:
             fileName_ = AsText(value);
@@ -57,7 +57,7 @@ void WindowBase::SetProperty(Ctl control, Prop property, const Value& value) {
         }
         case Prop::TextColour: {
             const auto i = static_cast<std::size_t>(control);
-            if (i >= textColours_.size() || control == Ctl::主窗口) return;
+            if (i >= textColours_.size() || control == Ctl::MainWindow) return;
             textColours_[i] = AsInteger(value);
             ShowTextColour(control);
             return;

@@ -20,7 +20,7 @@ namespace tavro {
 using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
 
 // The window's timers, in the order of their places.
-constexpr Ctl kTimers[] = {Ctl::时钟定时, Ctl::时钟提示, Ctl::时钟当前时间};
+constexpr Ctl kTimers[] = {Ctl::ScheduleTimer, Ctl::ReminderTimer, Ctl::ClockTimer};
 constexpr std::size_t kTimerCount = std::size(kTimers);
 
 // The timer's place in kTimers; kTimerCount for any other control.

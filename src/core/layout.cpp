@@ -15,60 +15,66 @@ constexpr std::int64_t kGreyRgb = Rgb(96, 96, 96);
 constexpr std::int64_t kRedRgb = Rgb(255, 0, 0);
 constexpr std::int64_t kSilverRgb = Rgb(192, 192, 192);
 
-constexpr Ctl kWin = Ctl::主窗口;
-constexpr Ctl kTask = Ctl::分组框1;
-constexpr Ctl kOptions = Ctl::分组框2;
-constexpr Ctl kInfo = Ctl::分组框3;
+constexpr Ctl kWin = Ctl::MainWindow;
+constexpr Ctl kTask = Ctl::TaskGroup;
+constexpr Ctl kOptions = Ctl::OptionsGroup;
+constexpr Ctl kInfo = Ctl::InfoGroup;
 
 struct Box {
     int left, top, width, height;
 };
 
-ControlSpec Base(Ctl name, Kind kind, Ctl parent, Box b, const char* caption, std::int64_t text, unsigned flags) {
-    return ControlSpec{name, kind,      parent, b.left, b.top, b.width,    b.height,  caption,
-                       text, kNoColour, flags,  0,      {},    Icon::None, FontSpec{}};
+// A control's name in the code and the designer's name for it.
+struct Named {
+    Ctl name;
+    const char* designer;
+};
+
+ControlSpec Base(Named name, Kind kind, Ctl parent, Box b, const char* caption, std::int64_t text, unsigned flags) {
+    return ControlSpec{name.name, name.designer, kind,      parent, b.left, b.top, b.width,    b.height,
+                       caption,   text,          kNoColour, flags,  0,      {},    Icon::None, FontSpec{}};
 }
 
-ControlSpec Group(Ctl name, Box b, const char* caption, std::int64_t colour) {
+ControlSpec Group(Named name, Box b, const char* caption, std::int64_t colour) {
     return Base(name, Kind::GroupBox, kWin, b, caption, colour, 0);
 }
 
-ControlSpec Label(Ctl name, Ctl parent, Box b, const char* caption, std::int64_t colour, unsigned flags = 0) {
+ControlSpec Label(Named name, Ctl parent, Box b, const char* caption, std::int64_t colour, unsigned flags = 0) {
     return Base(name, Kind::Label, parent, b, caption, colour, flags);
 }
 
 // A label that the program fills while it runs, in green like the captions beside it.
-ControlSpec Value(Ctl name, Ctl parent, Box b) {
+ControlSpec Value(Named name, Ctl parent, Box b) {
     return Base(name, Kind::Label, parent, b, "", kGreenRgb, kValue);
 }
 
-ControlSpec Picture(Ctl name, Box b, Icon icon) {
+ControlSpec Picture(Named name, Box b, Icon icon) {
     ControlSpec s = Base(name, Kind::PictureBox, kTask, b, "", kNoColour, 0);
     s.icon = icon;
     return s;
 }
 
 // The five target boxes: digits only, white on green, no border.
-ControlSpec TimeEdit(Ctl name, Box b, int maxLength) {
+ControlSpec TimeEdit(Named name, Box b, int maxLength) {
     ControlSpec s = Base(name, Kind::Edit, kTask, b, "", kWhiteRgb, kDigitsOnly | kNoBorder | kTabStop);
     s.backColour = kGreenRgb;
     s.maxLength = maxLength;
     return s;
 }
 
-ControlSpec Button(Ctl name, Box b, const char* caption, unsigned extra = 0) {
+ControlSpec Button(Named name, Box b, const char* caption, unsigned extra = 0) {
     return Base(name, Kind::Button, kTask, b, caption, kNoColour, kTabStop | extra);
 }
 
-ControlSpec Radio(Ctl name, Box b, const char* caption, unsigned extra = 0) {
+ControlSpec Radio(Named name, Box b, const char* caption, unsigned extra = 0) {
     return Base(name, Kind::RadioButton, kTask, b, caption, kBlueRgb, kTabStop | extra);
 }
 
-ControlSpec Check(Ctl name, Box b, const char* caption, std::int64_t colour) {
+ControlSpec Check(Named name, Box b, const char* caption, std::int64_t colour) {
     return Base(name, Kind::CheckBox, kOptions, b, caption, colour, kTabStop);
 }
 
-ControlSpec Combo(Ctl name, Ctl parent, Box b, const char* caption, std::vector<const char*> items,
+ControlSpec Combo(Named name, Ctl parent, Box b, const char* caption, std::vector<const char*> items,
                   unsigned extra = 0) {
     ControlSpec s = Base(name, Kind::ComboBox, parent, b, caption, kNoColour, kTabStop | extra);
     s.items = std::move(items);
@@ -76,97 +82,102 @@ ControlSpec Combo(Ctl name, Ctl parent, Box b, const char* caption, std::vector<
 }
 
 // Timers, the dialog, the tray icon and the menu have no place on the screen.
-ControlSpec Unit(Ctl name, Kind kind, Ctl parent = kWin, const char* caption = "") {
+ControlSpec Unit(Named name, Kind kind, Ctl parent = kWin, const char* caption = "") {
     return Base(name, kind, parent, Box{0, 0, 0, 0}, caption, kNoColour, 0);
 }
 
 std::vector<ControlSpec> BuildLayout() {
-    ControlSpec advanced = Label(Ctl::标签24, kOptions, {159, 13, 40, 27}, "高级(A)", kGreyRgb, kHandCursor);
+    ControlSpec advanced =
+        Label({Ctl::AdvancedLink, "标签24"}, kOptions, {159, 13, 40, 27}, "高级(A)", kGreyRgb, kHandCursor);
     advanced.font = FontSpec{"宋体", -12, true};
 
-    ControlSpec taskPath = Base(Ctl::编辑框1, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRedRgb, kTabStop);
+    ControlSpec taskPath =
+        Base({Ctl::TaskPath, "编辑框1"}, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRedRgb, kTabStop);
     taskPath.backColour = kWhiteRgb;
 
-    ControlSpec reminderAmount =
-        Base(Ctl::编辑框2, Kind::Edit, kOptions, {41, 112, 40, 19}, "", kBlackRgb, kDisabled | kTabStop);
+    ControlSpec reminderAmount = Base({Ctl::ReminderAmount, "编辑框2"}, Kind::Edit, kOptions, {41, 112, 40, 19}, "",
+                                      kBlackRgb, kDisabled | kTabStop);
     reminderAmount.backColour = kSilverRgb;
     reminderAmount.maxLength = 2;
 
-    ControlSpec cpuBar = Base(Ctl::渐变进度条1, Kind::ProgressBar, kInfo, {71, 121, 144, 12}, "", kNoColour, kTabStop);
+    ControlSpec cpuBar =
+        Base({Ctl::CpuLoadBar, "渐变进度条1"}, Kind::ProgressBar, kInfo, {71, 121, 144, 12}, "", kNoColour, kTabStop);
 
     return {
-        Group(Ctl::分组框1, {8, 4, 440, 100}, "[定时任务]", kBlackRgb),
-        Group(Ctl::分组框2, {8, 120, 208, 144}, "[选项设置]", kBlueRgb),
-        Group(Ctl::分组框3, {224, 122, 223, 142}, "[计算机信息:]", kBlueRgb),
+        Group({Ctl::TaskGroup, "分组框1"}, {8, 4, 440, 100}, "[定时任务]", kBlackRgb),
+        Group({Ctl::OptionsGroup, "分组框2"}, {8, 120, 208, 144}, "[选项设置]", kBlueRgb),
+        Group({Ctl::InfoGroup, "分组框3"}, {224, 122, 223, 142}, "[计算机信息:]", kBlueRgb),
 
-        Picture(Ctl::图片框1, {2, 19, 24, 16}, Icon::B),
-        Label(Ctl::标签8, kTask, {29, 16, 76, 24}, "操作任务时间:", kBlackRgb),
-        TimeEdit(Ctl::编辑框年, {113, 19, 34, 17}, 4),
-        Label(Ctl::标签1, kTask, {154, 19, 23, 24}, "年", kGreenRgb),
-        TimeEdit(Ctl::编辑框月, {169, 18, 24, 17}, 2),
-        Label(Ctl::标签2, kTask, {196, 18, 16, 24}, "月", kGreenRgb),
-        TimeEdit(Ctl::编辑框日, {213, 18, 24, 17}, 2),
-        Label(Ctl::标签3, kTask, {239, 23, 16, 16}, "日", kGreenRgb),
-        TimeEdit(Ctl::编辑框时, {253, 18, 24, 17}, 2),
-        Label(Ctl::标签4, kTask, {283, 24, 16, 14}, "时", kGreenRgb),
-        TimeEdit(Ctl::编辑框分, {299, 18, 24, 17}, 2),
-        Label(Ctl::标签5, kTask, {329, 23, 16, 16}, "分", kGreenRgb),
-        Button(Ctl::按钮3, {350, 14, 41, 30}, "默认"),
-        Button(Ctl::按钮保存, {392, 14, 40, 30}, "保存"),
-        Picture(Ctl::图片框2, {6, 44, 16, 16}, Icon::C),
-        Label(Ctl::标签9, kTask, {27, 46, 80, 16}, "到时任务选择:", kBlackRgb),
-        Radio(Ctl::单选框关机, {107, 48, 48, 16}, "关机", kGroupStart),
-        Radio(Ctl::单选框重启, {148, 48, 50, 16}, "重启"),
-        Radio(Ctl::单选框注销, {188, 48, 48, 16}, "注销"),
-        Radio(Ctl::单选框待机, {232, 48, 47, 16}, "待机"),
-        Radio(Ctl::单选框显示, {273, 48, 80, 16}, "关闭显示器"),
-        Radio(Ctl::单选框监视, {351, 48, 84, 16}, "关闭监视器"),
-        Picture(Ctl::图片框3, {5, 66, 18, 23}, Icon::D),
-        Label(Ctl::标签10, kTask, {29, 68, 76, 24}, "扩展应用程序:", kBlackRgb),
+        Picture({Ctl::TimeIcon, "图片框1"}, {2, 19, 24, 16}, Icon::B),
+        Label({Ctl::TimeCaption, "标签8"}, kTask, {29, 16, 76, 24}, "操作任务时间:", kBlackRgb),
+        TimeEdit({Ctl::TargetYear, "编辑框年"}, {113, 19, 34, 17}, 4),
+        Label({Ctl::YearUnit, "标签1"}, kTask, {154, 19, 23, 24}, "年", kGreenRgb),
+        TimeEdit({Ctl::TargetMonth, "编辑框月"}, {169, 18, 24, 17}, 2),
+        Label({Ctl::MonthUnit, "标签2"}, kTask, {196, 18, 16, 24}, "月", kGreenRgb),
+        TimeEdit({Ctl::TargetDay, "编辑框日"}, {213, 18, 24, 17}, 2),
+        Label({Ctl::DayUnit, "标签3"}, kTask, {239, 23, 16, 16}, "日", kGreenRgb),
+        TimeEdit({Ctl::TargetHour, "编辑框时"}, {253, 18, 24, 17}, 2),
+        Label({Ctl::HourUnit, "标签4"}, kTask, {283, 24, 16, 14}, "时", kGreenRgb),
+        TimeEdit({Ctl::TargetMinute, "编辑框分"}, {299, 18, 24, 17}, 2),
+        Label({Ctl::MinuteUnit, "标签5"}, kTask, {329, 23, 16, 16}, "分", kGreenRgb),
+        Button({Ctl::NowButton, "按钮3"}, {350, 14, 41, 30}, "默认"),
+        Button({Ctl::SaveButton, "按钮保存"}, {392, 14, 40, 30}, "保存"),
+        Picture({Ctl::ActionIcon, "图片框2"}, {6, 44, 16, 16}, Icon::C),
+        Label({Ctl::ActionCaption, "标签9"}, kTask, {27, 46, 80, 16}, "到时任务选择:", kBlackRgb),
+        Radio({Ctl::PowerOff, "单选框关机"}, {107, 48, 48, 16}, "关机", kGroupStart),
+        Radio({Ctl::Restart, "单选框重启"}, {148, 48, 50, 16}, "重启"),
+        Radio({Ctl::LogOff, "单选框注销"}, {188, 48, 48, 16}, "注销"),
+        Radio({Ctl::Standby, "单选框待机"}, {232, 48, 47, 16}, "待机"),
+        Radio({Ctl::DisplayOff, "单选框显示"}, {273, 48, 80, 16}, "关闭显示器"),
+        Radio({Ctl::MonitorOff, "单选框监视"}, {351, 48, 84, 16}, "关闭监视器"),
+        Picture({Ctl::TaskIcon, "图片框3"}, {5, 66, 18, 23}, Icon::D),
+        Label({Ctl::TaskCaption, "标签10"}, kTask, {29, 68, 76, 24}, "扩展应用程序:", kBlackRgb),
         taskPath,
-        Button(Ctl::按钮1, {301, 71, 25, 19}, ">>", kHandCursor),
-        Combo(Ctl::组合框1, kTask, {336, 71, 96, 20}, "选择方式", {"查杀进程", "运行程序", "删除文件", "播放音乐"}),
+        Button({Ctl::BrowseButton, "按钮1"}, {301, 71, 25, 19}, ">>", kHandCursor),
+        Combo({Ctl::TaskKind, "组合框1"}, kTask, {336, 71, 96, 20}, "选择方式",
+              {"查杀进程", "运行程序", "删除文件", "播放音乐"}),
 
         advanced,
-        Check(Ctl::选择框4, {6, 17, 122, 24}, "是否开机自动运行", kBlackRgb),
-        Check(Ctl::选择框8, {6, 44, 168, 16}, "是否网络同步时间", kBlackRgb),
-        Check(Ctl::选择框5, {6, 62, 130, 24}, "最小化到托盘", kBlackRgb),
-        Check(Ctl::选择框7, {6, 87, 194, 16}, "是否到指定时间提示信息参数↓", kRedRgb),
-        Label(Ctl::标签23, kOptions, {5, 113, 35, 18}, "定义：", kGreyRgb),
+        Check({Ctl::StartWithSession, "选择框4"}, {6, 17, 122, 24}, "是否开机自动运行", kBlackRgb),
+        Check({Ctl::SyncTime, "选择框8"}, {6, 44, 168, 16}, "是否网络同步时间", kBlackRgb),
+        Check({Ctl::MinimiseToTray, "选择框5"}, {6, 62, 130, 24}, "最小化到托盘", kBlackRgb),
+        Check({Ctl::Reminder, "选择框7"}, {6, 87, 194, 16}, "是否到指定时间提示信息参数↓", kRedRgb),
+        Label({Ctl::ReminderCaption, "标签23"}, kOptions, {5, 113, 35, 18}, "定义：", kGreyRgb),
         reminderAmount,
-        Combo(Ctl::组合框2, kOptions, {85, 112, 59, 20}, "类型↓", {"秒", "分钟", "小时"}, kDisabled),
-        Combo(Ctl::组合框3, kOptions, {147, 112, 56, 20}, "方式↓", {"准时", "提前", "延时"}, kDisabled),
+        Combo({Ctl::ReminderUnit, "组合框2"}, kOptions, {85, 112, 59, 20}, "类型↓", {"秒", "分钟", "小时"}, kDisabled),
+        Combo({Ctl::ReminderMode, "组合框3"}, kOptions, {147, 112, 56, 20}, "方式↓", {"准时", "提前", "延时"},
+              kDisabled),
 
-        Label(Ctl::标签6, kInfo, {8, 22, 200, 104}, "", kBlackRgb),
-        Label(Ctl::标签11, kInfo, {8, 22, 64, 16}, "计算机名:", kGreenRgb),
-        Value(Ctl::标签13, kInfo, {78, 19, 128, 24}),
-        Value(Ctl::标签14, kInfo, {58, 35, 163, 28}),
-        Label(Ctl::标签12, kInfo, {8, 42, 56, 16}, "处理器名:", kGreenRgb),
-        Label(Ctl::标签15, kInfo, {8, 57, 56, 24}, "内存大小:", kGreenRgb),
-        Value(Ctl::标签16, kInfo, {64, 57, 152, 24}),
-        Label(Ctl::标签18, kInfo, {9, 76, 48, 24}, "IP地址:", kGreenRgb),
-        Label(Ctl::标签17, kInfo, {8, 80, 56, 24}, "", kBlackRgb),
-        Value(Ctl::标签19, kInfo, {59, 83, 136, 10}),
-        Label(Ctl::标签20, kInfo, {8, 97, 64, 24}, "网络延迟：", kGreenRgb),
-        Value(Ctl::标签21, kInfo, {68, 97, 52, 24}),
-        Label(Ctl::标签22, kInfo, {8, 120, 64, 16}, "CPU使用率：", kGreenRgb),
+        Label({Ctl::InfoBackdrop, "标签6"}, kInfo, {8, 22, 200, 104}, "", kBlackRgb),
+        Label({Ctl::ComputerNameCaption, "标签11"}, kInfo, {8, 22, 64, 16}, "计算机名:", kGreenRgb),
+        Value({Ctl::ComputerName, "标签13"}, kInfo, {78, 19, 128, 24}),
+        Value({Ctl::ProcessorName, "标签14"}, kInfo, {58, 35, 163, 28}),
+        Label({Ctl::ProcessorCaption, "标签12"}, kInfo, {8, 42, 56, 16}, "处理器名:", kGreenRgb),
+        Label({Ctl::MemoryCaption, "标签15"}, kInfo, {8, 57, 56, 24}, "内存大小:", kGreenRgb),
+        Value({Ctl::MemorySize, "标签16"}, kInfo, {64, 57, 152, 24}),
+        Label({Ctl::IpCaption, "标签18"}, kInfo, {9, 76, 48, 24}, "IP地址:", kGreenRgb),
+        Label({Ctl::IpBackdrop, "标签17"}, kInfo, {8, 80, 56, 24}, "", kBlackRgb),
+        Value({Ctl::IpAddress, "标签19"}, kInfo, {59, 83, 136, 10}),
+        Label({Ctl::LatencyCaption, "标签20"}, kInfo, {8, 97, 64, 24}, "网络延迟：", kGreenRgb),
+        Value({Ctl::Latency, "标签21"}, kInfo, {68, 97, 52, 24}),
+        Label({Ctl::CpuLoadCaption, "标签22"}, kInfo, {8, 120, 64, 16}, "CPU使用率：", kGreenRgb),
         cpuBar,
 
-        Label(Ctl::标签25, kWin, {103, 105, 105, 16}, "", kBlackRgb),
-        Base(Ctl::状态条1, Kind::StatusBar, kWin, {0, 265, 453, 20}, "", kNoColour, 0),
-        Label(Ctl::标签7, kWin, {8, 264, 56, 24}, "当前时间:", kGreenRgb),
-        Value(Ctl::标签时间, kWin, {72, 264, 200, 24}),
-        Base(Ctl::透明标签1, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机", kRedRgb,
-             kHandCursor),
+        Label({Ctl::SpareLabel, "标签25"}, kWin, {103, 105, 105, 16}, "", kBlackRgb),
+        Base({Ctl::StatusBar, "状态条1"}, Kind::StatusBar, kWin, {0, 265, 453, 20}, "", kNoColour, 0),
+        Label({Ctl::ClockCaption, "标签7"}, kWin, {8, 264, 56, 24}, "当前时间:", kGreenRgb),
+        Value({Ctl::ClockLine, "标签时间"}, kWin, {72, 264, 200, 24}),
+        Base({Ctl::PromoLabel, "透明标签1"}, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机",
+             kRedRgb, kHandCursor),
 
-        Unit(Ctl::时钟定时, Kind::Timer),
-        Unit(Ctl::时钟提示, Kind::Timer),
-        Unit(Ctl::时钟当前时间, Kind::Timer),
-        Unit(Ctl::通用对话框1, Kind::OpenDialog),
-        Unit(Ctl::托盘图标1, Kind::TrayIcon),
-        Unit(Ctl::菜单文件, Kind::Menu, kWin, "文件"),
-        Unit(Ctl::菜单选项, Kind::MenuItem, Ctl::菜单文件, "选项"),
-        Unit(Ctl::菜单退出, Kind::MenuItem, Ctl::菜单文件, "退出"),
+        Unit({Ctl::ScheduleTimer, "时钟定时"}, Kind::Timer),
+        Unit({Ctl::ReminderTimer, "时钟提示"}, Kind::Timer),
+        Unit({Ctl::ClockTimer, "时钟当前时间"}, Kind::Timer),
+        Unit({Ctl::OpenDialog, "通用对话框1"}, Kind::OpenDialog),
+        Unit({Ctl::TrayIcon, "托盘图标1"}, Kind::TrayIcon),
+        Unit({Ctl::FileMenu, "菜单文件"}, Kind::Menu, kWin, "文件"),
+        Unit({Ctl::ShowItem, "菜单选项"}, Kind::MenuItem, Ctl::FileMenu, "选项"),
+        Unit({Ctl::ExitItem, "菜单退出"}, Kind::MenuItem, Ctl::FileMenu, "退出"),
     };
 }
 
@@ -183,7 +194,8 @@ Rect RectOf(const ControlSpec& s) {
 // The row for the window itself, so that SpecOf answers for every name.
 ControlSpec WindowRow() {
     const WindowSpec& w = MainWindowSpec();
-    ControlSpec s = Base(Ctl::主窗口, Kind::Window, kWin, {w.left, w.top, w.width, w.height}, w.title, kNoColour, 0);
+    ControlSpec s = Base({Ctl::MainWindow, "主窗口"}, Kind::Window, kWin, {w.left, w.top, w.width, w.height}, w.title,
+                         kNoColour, 0);
     s.icon = w.icon;
     return s;
 }
@@ -210,7 +222,7 @@ const ControlSpec& SpecOf(Ctl c) {
     static const std::array<const ControlSpec*, kControlCount> byName = [] {
         std::array<const ControlSpec*, kControlCount> index{};
         for (const ControlSpec& s : Layout()) index[static_cast<std::size_t>(s.name)] = &s;
-        index[static_cast<std::size_t>(Ctl::主窗口)] = &window;
+        index[static_cast<std::size_t>(Ctl::MainWindow)] = &window;
         return index;
     }();
     const auto i = static_cast<std::size_t>(c);

@@ -58,8 +58,11 @@ struct FontSpec {
 
 struct ControlSpec {
     Ctl name;
+    // The control's name in the window's design ("编辑框年", "选择框4"), by which the specification and the
+    // designer know it; the code uses `name`.
+    const char* designer;
     Kind kind;
-    Ctl parent;  // Ctl::主窗口 or a group box; menu items name their menu
+    Ctl parent;  // Ctl::MainWindow or a group box; menu items name their menu
     int left, top, width, height;
     const char* caption;  // UTF-8; the content text for combo boxes and edit boxes
     std::int64_t textColour;

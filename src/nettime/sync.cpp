@@ -12,14 +12,14 @@ namespace {
 
 void FailFetch(Context& ctx) {
     ctx.runtime.ShowMessage(texts::kSyncFetchFailedMessage, MessageStyle::Information, texts::kTitleNetTime);
-    ctx.window.SetText(Ctl::标签时间, texts::kSyncFetchFailedCaption);
+    ctx.window.SetText(Ctl::ClockLine, texts::kSyncFetchFailedCaption);
 }
 
 }  // namespace
 
 void SyncNetworkTime(Context& ctx) {
-    ctx.window.SetProperty(Ctl::标签时间, Prop::TextColour, kRed);
-    ctx.window.SetText(Ctl::标签时间, texts::kSyncInProgress);
+    ctx.window.SetProperty(Ctl::ClockLine, Prop::TextColour, kRed);
+    ctx.window.SetText(Ctl::ClockLine, texts::kSyncInProgress);
     // The fetch blocks the window: paint the progress caption first.
     ctx.runtime.ProcessPendingEvents();
 
@@ -34,7 +34,7 @@ void SyncNetworkTime(Context& ctx) {
     }
     const std::string timeText = GbkToUtf8(*pageTime);
 
-    ctx.window.SetText(Ctl::标签时间, texts::kSyncNetworkTimeIs + timeText);
+    ctx.window.SetText(Ctl::ClockLine, texts::kSyncNetworkTimeIs + timeText);
     ctx.runtime.ShowMessage(texts::kSyncBeijingTime + timeText, MessageStyle::Information, texts::kTitleSyncDone);
 
     // Green only once the clock has really been set; a page time that names no real moment never reaches it.
@@ -46,9 +46,9 @@ void SyncNetworkTime(Context& ctx) {
         clockSet = ctx.runtime.SetSystemClock(AddMilliseconds(*pageMoment, elapsedMs));
     }
     if (clockSet) {
-        ctx.window.SetProperty(Ctl::标签时间, Prop::TextColour, kGreen);
+        ctx.window.SetProperty(Ctl::ClockLine, Prop::TextColour, kGreen);
     } else {
-        ctx.window.SetText(Ctl::标签时间, texts::kSyncSetClockFailed);
+        ctx.window.SetText(Ctl::ClockLine, texts::kSyncSetClockFailed);
         ctx.runtime.ShowMessage(texts::kSyncSetClockFailed, MessageStyle::Information, texts::kTitleNetTime);
     }
 }

@@ -9,21 +9,21 @@ void RunPowerAction(Context& ctx) {
         ShutdownMode mode;
     };
     // Read one by one: the first ticked button wins and the later ones are never looked at.
-    static constexpr Shutdown kShutdowns[] = {{Ctl::单选框关机, ShutdownMode::PowerOff},
-                                              {Ctl::单选框重启, ShutdownMode::Restart},
-                                              {Ctl::单选框注销, ShutdownMode::LogOff},
-                                              {Ctl::单选框待机, ShutdownMode::Standby}};
+    static constexpr Shutdown kShutdowns[] = {{Ctl::PowerOff, ShutdownMode::PowerOff},
+                                              {Ctl::Restart, ShutdownMode::Restart},
+                                              {Ctl::LogOff, ShutdownMode::LogOff},
+                                              {Ctl::Standby, ShutdownMode::Standby}};
     for (const Shutdown& s : kShutdowns) {
         if (ctx.window.IsTicked(s.button)) {
             ctx.system.ShutdownSystem(s.mode, true);
             return;
         }
     }
-    if (ctx.window.IsTicked(Ctl::单选框显示)) {
+    if (ctx.window.IsTicked(Ctl::DisplayOff)) {
         ctx.system.DisplayOff();
         return;
     }
-    if (ctx.window.IsTicked(Ctl::单选框监视)) {
+    if (ctx.window.IsTicked(Ctl::MonitorOff)) {
         ctx.system.MonitorOff();
     }
 }

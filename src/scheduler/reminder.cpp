@@ -24,11 +24,11 @@ std::int32_t StoredReminderDifference(double difference) {
 void ComputeReminderDifference(Context& ctx) {
     // The target being saved, straight from the boxes, against the time of this Save: the last schedule tick's
     // copies would be the previous Save's target, or empty before the first tick.
-    std::string target = ctx.window.GetText(Ctl::编辑框年);
-    target += ctx.window.GetText(Ctl::编辑框月);
-    target += ctx.window.GetText(Ctl::编辑框日);
-    target += ctx.window.GetText(Ctl::编辑框时);
-    target += ctx.window.GetText(Ctl::编辑框分);
+    std::string target = ctx.window.GetText(Ctl::TargetYear);
+    target += ctx.window.GetText(Ctl::TargetMonth);
+    target += ctx.window.GetText(Ctl::TargetDay);
+    target += ctx.window.GetText(Ctl::TargetHour);
+    target += ctx.window.GetText(Ctl::TargetMinute);
     ctx.state.targetDigits = target;
 
     const DateTime now = ctx.runtime.Now();
@@ -41,23 +41,23 @@ void ComputeReminderDifference(Context& ctx) {
 
 void ShowReminderBalloon(Context& ctx) {
     Window& w = ctx.window;
-    const std::string computerCaption = w.GetText(Ctl::标签11);
-    const std::string computer = w.GetText(Ctl::标签13);
-    const std::string processorCaption = w.GetText(Ctl::标签12);
-    const std::string processor = w.GetText(Ctl::标签14);
-    const std::string memoryCaption = w.GetText(Ctl::标签15);
-    const std::string memory = w.GetText(Ctl::标签16);
-    const std::string ipCaption = w.GetText(Ctl::标签18);
-    const std::string ip = w.GetText(Ctl::标签19);
-    const std::string latencyCaption = w.GetText(Ctl::标签20);
-    const std::string latency = w.GetText(Ctl::标签21);
+    const std::string computerCaption = w.GetText(Ctl::ComputerNameCaption);
+    const std::string computer = w.GetText(Ctl::ComputerName);
+    const std::string processorCaption = w.GetText(Ctl::ProcessorCaption);
+    const std::string processor = w.GetText(Ctl::ProcessorName);
+    const std::string memoryCaption = w.GetText(Ctl::MemoryCaption);
+    const std::string memory = w.GetText(Ctl::MemorySize);
+    const std::string ipCaption = w.GetText(Ctl::IpCaption);
+    const std::string ip = w.GetText(Ctl::IpAddress);
+    const std::string latencyCaption = w.GetText(Ctl::LatencyCaption);
+    const std::string latency = w.GetText(Ctl::Latency);
 
     const TimeParts& t = ctx.state.target;
     const std::string text = computerCaption + " " + computer + "\r\n" + processorCaption + processor + "\r\n" +
                              memoryCaption + memory + "\r\n" + ipCaption + ip + "\r\n" + latencyCaption + latency +
                              texts::kBalloonActionTime + t.year + "年" + t.month + "月" + t.day + "日" + t.hour + "时" +
                              t.minute + "分";
-    ctx.system.ShowTrayBalloon(Ctl::托盘图标1, texts::kBalloonTitle, text, 1, 5);
+    ctx.system.ShowTrayBalloon(Ctl::TrayIcon, texts::kBalloonTitle, text, 1, 5);
 }
 
 void ShowAdvancedNotice(Context& ctx) {

@@ -31,7 +31,7 @@ void CheckSchedule(Context& ctx) {
     RunPowerAction(ctx);
     RunScheduledTask(ctx);
     // One arming fires once, however many ticks the target minute still has.
-    ctx.window.SetPeriod(Ctl::时钟定时, 0);
+    ctx.window.SetPeriod(Ctl::ScheduleTimer, 0);
 }
 
 }  // namespace tavro

@@ -5,14 +5,14 @@
 
 namespace tavro {
 
-void CheckSchedule(Context& ctx);  // tick of 时钟定时
+void CheckSchedule(Context& ctx);  // tick of ScheduleTimer
 void RunPowerAction(Context& ctx);
 void RunScheduledTask(Context& ctx);
-void UpdateTaskPrompt(Context& ctx);  // an item of 组合框1 selected
+void UpdateTaskPrompt(Context& ctx);  // an item of TaskKind selected
 void BrowseTaskFile(Context& ctx);    // ">>"
 
 void ComputeReminderDifference(Context& ctx);
-void ShowReminderBalloon(Context& ctx);  // tick of 时钟提示
-void ShowAdvancedNotice(Context& ctx);   // 选择框7 clicked, 高级(A) pressed
+void ShowReminderBalloon(Context& ctx);  // tick of ReminderTimer
+void ShowAdvancedNotice(Context& ctx);   // Reminder clicked, 高级(A) pressed
 
 }  // namespace tavro

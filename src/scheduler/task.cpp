@@ -14,18 +14,18 @@ constexpr int kPlayRepeating = -1;
 }  // namespace
 
 void RunScheduledTask(Context& ctx) {
-    switch (ctx.window.GetSelectedIndex(Ctl::组合框1)) {
+    switch (ctx.window.GetSelectedIndex(Ctl::TaskKind)) {
         case kKillProcess:
-            ctx.system.KillProcessByName(ctx.window.GetText(Ctl::编辑框1));
+            ctx.system.KillProcessByName(ctx.window.GetText(Ctl::TaskPath));
             break;
         case kRunProgram:
-            ctx.runtime.RunProgram(ctx.window.GetText(Ctl::编辑框1), false, kShowMinimised);
+            ctx.runtime.RunProgram(ctx.window.GetText(Ctl::TaskPath), false, kShowMinimised);
             break;
         case kDeleteFile:
-            ctx.runtime.DeleteFile(ctx.window.GetText(Ctl::编辑框1));
+            ctx.runtime.DeleteFile(ctx.window.GetText(Ctl::TaskPath));
             break;
         case kPlayMusic:
-            ctx.runtime.PlayMusic(kPlayRepeating, ctx.window.GetText(Ctl::编辑框1));
+            ctx.runtime.PlayMusic(kPlayRepeating, ctx.window.GetText(Ctl::TaskPath));
             break;
         default:  // nothing selected
             break;
@@ -33,17 +33,17 @@ void RunScheduledTask(Context& ctx) {
 }
 
 void UpdateTaskPrompt(Context& ctx) {
-    switch (ctx.window.GetSelectedIndex(Ctl::组合框1)) {
+    switch (ctx.window.GetSelectedIndex(Ctl::TaskKind)) {
         case kKillProcess:
             // A process is named, not browsed for.
-            ctx.window.SetVisible(Ctl::按钮1, false);
-            ctx.window.SetText(Ctl::编辑框1, texts::kKillPrompt);
+            ctx.window.SetVisible(Ctl::BrowseButton, false);
+            ctx.window.SetText(Ctl::TaskPath, texts::kKillPrompt);
             break;
         case kRunProgram:
         case kDeleteFile:
         case kPlayMusic:
-            ctx.window.SetVisible(Ctl::按钮1, true);
-            ctx.window.SetText(Ctl::编辑框1, "");
+            ctx.window.SetVisible(Ctl::BrowseButton, true);
+            ctx.window.SetText(Ctl::TaskPath, "");
             break;
         default:
             break;
@@ -51,8 +51,8 @@ void UpdateTaskPrompt(Context& ctx) {
 }
 
 void BrowseTaskFile(Context& ctx) {
-    if (!ctx.runtime.ShowOpenDialog(Ctl::通用对话框1)) return;  // cancelled: the box keeps its text
-    ctx.window.SetText(Ctl::编辑框1, AsText(ctx.window.GetProperty(Ctl::通用对话框1, Prop::FileName)));
+    if (!ctx.runtime.ShowOpenDialog(Ctl::OpenDialog)) return;  // cancelled: the box keeps its text
+    ctx.window.SetText(Ctl::TaskPath, AsText(ctx.window.GetProperty(Ctl::OpenDialog, Prop::FileName)));
 }
 
 }  // namespace tavro

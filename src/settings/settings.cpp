@@ -19,17 +19,22 @@ struct BoxKey {
 
 // The target boxes, in the order their keys are written and restored.
 constexpr BoxKey kTargetBoxes[] = {
-    {Ctl::编辑框年, texts::kKeyYear}, {Ctl::编辑框月, texts::kKeyMonth},  {Ctl::编辑框日, texts::kKeyDay},
-    {Ctl::编辑框时, texts::kKeyHour}, {Ctl::编辑框分, texts::kKeyMinute},
+    {Ctl::TargetYear, texts::kKeyYear}, {Ctl::TargetMonth, texts::kKeyMonth},   {Ctl::TargetDay, texts::kKeyDay},
+    {Ctl::TargetHour, texts::kKeyHour}, {Ctl::TargetMinute, texts::kKeyMinute},
 };
 
 // The four option check boxes, then the six action radio buttons, in the order Save writes them.
 constexpr BoxKey kSwitches[] = {
-    {Ctl::选择框5, texts::kKeyMinimiseToTray}, {Ctl::选择框8, texts::kKeySyncTime},
-    {Ctl::选择框7, texts::kKeyReminder},       {Ctl::选择框4, texts::kKeyAutostart},
-    {Ctl::单选框关机, texts::kKeyShutdown},    {Ctl::单选框重启, texts::kKeyRestart},
-    {Ctl::单选框注销, texts::kKeyLogOff},      {Ctl::单选框待机, texts::kKeyStandby},
-    {Ctl::单选框显示, texts::kKeyDisplayOff},  {Ctl::单选框监视, texts::kKeyMonitorOff},
+    {Ctl::MinimiseToTray, texts::kKeyMinimiseToTray},
+    {Ctl::SyncTime, texts::kKeySyncTime},
+    {Ctl::Reminder, texts::kKeyReminder},
+    {Ctl::StartWithSession, texts::kKeyAutostart},
+    {Ctl::PowerOff, texts::kKeyShutdown},
+    {Ctl::Restart, texts::kKeyRestart},
+    {Ctl::LogOff, texts::kKeyLogOff},
+    {Ctl::Standby, texts::kKeyStandby},
+    {Ctl::DisplayOff, texts::kKeyDisplayOff},
+    {Ctl::MonitorOff, texts::kKeyMonitorOff},
 };
 constexpr std::size_t kOptionSwitchCount = 4;
 
@@ -45,11 +50,11 @@ TimeParts PartsOf(const DateTime& t) {
 }
 
 void ShowTargetInBoxes(Context& ctx, const TimeParts& p) {
-    ctx.window.SetText(Ctl::编辑框年, p.year);
-    ctx.window.SetText(Ctl::编辑框月, p.month);
-    ctx.window.SetText(Ctl::编辑框日, p.day);
-    ctx.window.SetText(Ctl::编辑框时, p.hour);
-    ctx.window.SetText(Ctl::编辑框分, p.minute);
+    ctx.window.SetText(Ctl::TargetYear, p.year);
+    ctx.window.SetText(Ctl::TargetMonth, p.month);
+    ctx.window.SetText(Ctl::TargetDay, p.day);
+    ctx.window.SetText(Ctl::TargetHour, p.hour);
+    ctx.window.SetText(Ctl::TargetMinute, p.minute);
 }
 
 }  // namespace
@@ -65,11 +70,11 @@ std::string SettingOrDefault(Context& ctx, const std::string& key, const std::st
 
 void SaveSettings(Context& ctx) {
     // Armed before anything is written: a tick during the confirmation below already sees the new target.
-    ctx.window.SetPeriod(Ctl::时钟定时, 1000);
+    ctx.window.SetPeriod(Ctl::ScheduleTimer, 1000);
 
-    if (ctx.window.IsTicked(Ctl::选择框7)) ComputeReminderDifference(ctx);
+    if (ctx.window.IsTicked(Ctl::Reminder)) ComputeReminderDifference(ctx);
     // Tested on every Save, also when the difference was left by an earlier one.
-    if (ctx.state.reminderDifference == 2) ctx.window.SetPeriod(Ctl::时钟提示, 1000);
+    if (ctx.state.reminderDifference == 2) ctx.window.SetPeriod(Ctl::ReminderTimer, 1000);
 
     std::vector<IniEntry> target;
     for (const BoxKey& b : kTargetBoxes) target.push_back({b.key, ctx.window.GetText(b.box)});
@@ -78,15 +83,15 @@ void SaveSettings(Context& ctx) {
         ctx.runtime.ShowMessage(texts::kSaved, MessageStyle::Information, texts::kTitleHint);
     }
 
-    WriteKeys(ctx, {{texts::kKeyPath, ctx.window.GetText(Ctl::编辑框1)}});
+    WriteKeys(ctx, {{texts::kKeyPath, ctx.window.GetText(Ctl::TaskPath)}});
     // Each switch as it stands now, after the confirmation: the user may have changed one meanwhile.
     std::vector<IniEntry> switches;
     for (const BoxKey& s : kSwitches) switches.push_back({s.key, ctx.window.IsTicked(s.box) ? "1" : "0"});
     WriteKeys(ctx, switches);
 
-    if (ctx.window.IsTicked(Ctl::选择框8)) SyncNetworkTime(ctx);
+    if (ctx.window.IsTicked(Ctl::SyncTime)) SyncNetworkTime(ctx);
 
-    ctx.runtime.SetStartWithSession(ctx.window.IsTicked(Ctl::选择框4));
+    ctx.runtime.SetStartWithSession(ctx.window.IsTicked(Ctl::StartWithSession));
 }
 
 void FillTargetWithNow(Context& ctx) {
@@ -118,7 +123,7 @@ void RestoreSettings(Context& ctx) {
 
     std::size_t next = 0;
     for (const BoxKey& b : kTargetBoxes) ctx.window.SetText(b.box, values[next++]);
-    ctx.window.SetText(Ctl::编辑框1, values[next++]);
+    ctx.window.SetText(Ctl::TaskPath, values[next++]);
     // Only ticks: a box whose key is not 1 keeps the layout's unticked state. The action radio buttons are not
     // restored, so a fresh start never carries out an action the user has not chosen in this run.
     for (std::size_t i = 0; i < kOptionSwitchCount; ++i) {

@@ -14,11 +14,11 @@ constexpr int kPingTimeoutMs = 2000;
 
 void FillComputerInfo(Context& ctx) {
     // Started once; nothing stops it for the rest of the program's life.
-    ctx.window.SetPeriod(Ctl::时钟当前时间, 1000);
-    ctx.window.SetText(Ctl::标签13, ctx.system.ComputerName());
-    ctx.window.SetText(Ctl::标签14, ctx.system.ProcessorName());
-    ctx.window.SetText(Ctl::标签16, ToText(ctx.system.MemorySizeMB()) + "MB");
-    ctx.window.SetText(Ctl::标签19, ctx.system.LocalIpAddress());
+    ctx.window.SetPeriod(Ctl::ClockTimer, 1000);
+    ctx.window.SetText(Ctl::ComputerName, ctx.system.ComputerName());
+    ctx.window.SetText(Ctl::ProcessorName, ctx.system.ProcessorName());
+    ctx.window.SetText(Ctl::MemorySize, ToText(ctx.system.MemorySizeMB()) + "MB");
+    ctx.window.SetText(Ctl::IpAddress, ctx.system.LocalIpAddress());
 }
 
 void ClockTick(Context& ctx) {
@@ -26,10 +26,10 @@ void ClockTick(Context& ctx) {
     // Read once: an idle program should not open its settings file every second for a value that hardly ever
     // changes. An edit of it takes effect at the next start.
     if (ctx.state.pingHost.empty()) ctx.state.pingHost = SettingOrDefault(ctx, texts::kKeyPingHost, DefaultPingHost());
-    ctx.window.SetText(Ctl::标签21, " " + ToText(ctx.system.Ping(ctx.state.pingHost, kPingTimeoutMs)) + " 毫秒");
+    ctx.window.SetText(Ctl::Latency, " " + ToText(ctx.system.Ping(ctx.state.pingHost, kPingTimeoutMs)) + " 毫秒");
     // The colour is left alone: it tells the outcome of the last network time synchronisation.
-    ctx.window.SetText(Ctl::标签时间, ToText(ctx.runtime.Now()) + "  " + ctx.state.weekdayName);
-    ctx.window.SetProperty(Ctl::渐变进度条1, Prop::Position, ctx.system.CpuUsage());
+    ctx.window.SetText(Ctl::ClockLine, ToText(ctx.runtime.Now()) + "  " + ctx.state.weekdayName);
+    ctx.window.SetProperty(Ctl::CpuLoadBar, Prop::Position, ctx.system.CpuUsage());
 }
 
 void UpdateWeekdayName(Context& ctx) {

@@ -6,7 +6,7 @@
 namespace tavro {
 
 void FillComputerInfo(Context& ctx);
-void ClockTick(Context& ctx);  // tick of 时钟当前时间
+void ClockTick(Context& ctx);  // tick of ClockTimer
 void UpdateWeekdayName(Context& ctx);
 
 }  // namespace tavro

@@ -25,15 +25,15 @@ TEST(ComputerInfo, FilledOnceWithTheAskedArguments) {
 
 TEST(ClockTick, LatencyClockWithWeekdayAndLoad) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 5, 9, 5, 7, 0};     // a Sunday
-    h.window.Put(Ctl::标签时间, Prop::TextColour, kRed);  // left by a failed synchronisation
+    h.runtime.now = DateTime{2024, 5, 5, 9, 5, 7, 0};      // a Sunday
+    h.window.Put(Ctl::ClockLine, Prop::TextColour, kRed);  // left by a failed synchronisation
 
     ClockTick(h.ctx);
 
-    EXPECT_EQ(h.window.TextOf(Ctl::标签21), " 12 毫秒");
-    EXPECT_EQ(h.window.TextOf(Ctl::标签时间), "2024-05-05 09:05:07  星期天");
-    EXPECT_EQ(h.window.NumberOf(Ctl::渐变进度条1, Prop::Position), 37);
-    EXPECT_EQ(h.window.NumberOf(Ctl::标签时间, Prop::TextColour), kRed);
+    EXPECT_EQ(h.window.TextOf(Ctl::Latency), " 12 毫秒");
+    EXPECT_EQ(h.window.TextOf(Ctl::ClockLine), "2024-05-05 09:05:07  星期天");
+    EXPECT_EQ(h.window.NumberOf(Ctl::CpuLoadBar, Prop::Position), 37);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ClockLine, Prop::TextColour), kRed);
     // The weekday is taken before the ping, the clock text after it.
     EXPECT_THAT(h.log.Only({"Now", "Ping", "CpuUsage"}),
                 ElementsAre("Now", "Ping(www.baidu.com|2000)", "Now", "CpuUsage"));
@@ -44,7 +44,7 @@ TEST(ClockTick, NoAnswerAndAConfiguredHostReadAtTheFirstTickOnly) {
     h.Store("pinghost", "127.0.0.1");
     h.system.pingMs = -1;
     ClockTick(h.ctx);
-    EXPECT_EQ(h.window.TextOf(Ctl::标签21), " -1 毫秒");
+    EXPECT_EQ(h.window.TextOf(Ctl::Latency), " -1 毫秒");
     h.Store("pinghost", "192.0.2.1");
     ClockTick(h.ctx);
     EXPECT_THAT(h.log.Only({"Ping"}), ElementsAre("Ping(127.0.0.1|2000)", "Ping(127.0.0.1|2000)"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.h"
 #include "core/layout.h"
 
 namespace tavro {
@@ -85,11 +86,12 @@ std::set<Ctl> Values() {
 // Every label the program writes while it runs gets a part of its own: inside its rectangle, clear of every other
 // control that shows something, and a line of the 12-pixel font high wherever the label itself is.
 TEST(TextBox, EveryValueGetsAPartNoOtherShowingControlCovers) {
-    EXPECT_EQ(Values(),
-              (std::set<Ctl>{Ctl::标签13, Ctl::标签14, Ctl::标签16, Ctl::标签19, Ctl::标签21, Ctl::标签时间}));
-    for (Ctl background : {Ctl::标签6, Ctl::标签17, Ctl::标签25, Ctl::分组框3, Ctl::状态条1})
+    EXPECT_EQ(Values(), (std::set<Ctl>{Ctl::ComputerName, Ctl::ProcessorName, Ctl::MemorySize, Ctl::IpAddress,
+                                       Ctl::Latency, Ctl::ClockLine}));
+    for (Ctl background : {Ctl::InfoBackdrop, Ctl::IpBackdrop, Ctl::SpareLabel, Ctl::InfoGroup, Ctl::StatusBar})
         EXPECT_FALSE(Shows(background)) << ControlName(background);
-    for (Ctl shown : {Ctl::标签12, Ctl::标签13, Ctl::渐变进度条1, Ctl::编辑框1}) EXPECT_TRUE(Shows(shown));
+    for (Ctl shown : {Ctl::ProcessorCaption, Ctl::ComputerName, Ctl::CpuLoadBar, Ctl::TaskPath})
+        EXPECT_TRUE(Shows(shown));
 
     for (Ctl value : Values()) {
         SCOPED_TRACE(ControlName(value));
@@ -104,14 +106,15 @@ TEST(TextBox, EveryValueGetsAPartNoOtherShowingControlCovers) {
         }
     }
     // The processor's name: one line between the computer's name and the memory, right of its caption.
-    EXPECT_EQ(TextBoxOf(Ctl::标签14), (Rect{PlaceOf(Ctl::标签12).right, PlaceOf(Ctl::标签13).bottom,
-                                            PlaceOf(Ctl::标签14).right, PlaceOf(Ctl::标签16).top}));
+    EXPECT_EQ(TextBoxOf(Ctl::ProcessorName),
+              (Rect{PlaceOf(Ctl::ProcessorCaption).right, PlaceOf(Ctl::ComputerName).bottom,
+                    PlaceOf(Ctl::ProcessorName).right, PlaceOf(Ctl::MemorySize).top}));
     // The rectangles are the window's own: at twice the pixels, twice the box.
-    const Rect twice = TextBoxOf(Ctl::标签14, [](Ctl c) {
+    const Rect twice = TextBoxOf(Ctl::ProcessorName, [](Ctl c) {
         const Rect r = PlaceOf(c);
         return Rect{2 * r.left, 2 * r.top, 2 * r.right, 2 * r.bottom};
     });
-    const Rect once = TextBoxOf(Ctl::标签14);
+    const Rect once = TextBoxOf(Ctl::ProcessorName);
     EXPECT_EQ(twice, (Rect{2 * once.left, 2 * once.top, 2 * once.right, 2 * once.bottom}));
 }
 

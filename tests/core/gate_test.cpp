@@ -32,8 +32,8 @@ struct GateHarness : Harness {
     EventGate gate{window, runtime, system, state, host};
 
     GateHarness() {
-        window.PutText(Ctl::编辑框1, "C:\\b.exe");
-        window.PutTicked(Ctl::选择框4, true);
+        window.PutText(Ctl::TaskPath, "C:\\b.exe");
+        window.PutTicked(Ctl::StartWithSession, true);
     }
     // Runs `event` while Save's confirmation is open.
     void DuringConfirmation(std::function<void()> event) {
@@ -74,7 +74,7 @@ TEST(Gate, CloseAndExitDuringSaveAreCarriedOutWhenSaveHasEnded) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         GateHarness h;
-        h.window.PutTicked(Ctl::选择框5, r.minimiseToTray);
+        h.window.PutTicked(Ctl::MinimiseToTray, r.minimiseToTray);
         h.DuringConfirmation([&] { (h.gate.*r.event)(); });
 
         EXPECT_TRUE(h.gate.Input(&SaveSettings));
@@ -107,7 +107,7 @@ TEST(Gate, SessionEndingDuringAWaitStopsTheHandlerThereAndEndsAtOnce) {
     // Nothing reaches a handler any more.
     h.log.Clear();
     EXPECT_FALSE(h.gate.Input(&FillTargetWithNow));
-    h.gate.Tick(Ctl::时钟当前时间, &ClockTick);
+    h.gate.Tick(Ctl::ClockTimer, &ClockTick);
     h.gate.CloseRequest();
     h.gate.ExitRequest();
     h.gate.TrayActivated();
@@ -118,7 +118,7 @@ TEST(Gate, SessionEndingDuringAWaitStopsTheHandlerThereAndEndsAtOnce) {
 
 TEST(Gate, SessionEndingDuringTheFetchSetsNoClockAndShowsNothing) {
     GateHarness h;
-    h.window.PutTicked(Ctl::选择框8, true);
+    h.window.PutTicked(Ctl::SyncTime, true);
     h.system.httpBody = "服务器时间:";  // whatever came, it is not looked at
     h.system.duringFetch = [&] { h.gate.SessionEnding(); };
 
@@ -133,7 +133,7 @@ TEST(Gate, SessionEndingDuringTheFetchSetsNoClockAndShowsNothing) {
 // forward, and the menu or the window only once it has returned.
 TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayOrASecondStartBringsTheWaitToFront) {
     GateHarness h;
-    h.window.PutTicked(Ctl::选择框8, true);
+    h.window.PutTicked(Ctl::SyncTime, true);
     h.system.httpBody = std::nullopt;
     bool refusedInBox = false, refusedInFetch = false;
     int boxes = 0;
@@ -183,13 +183,13 @@ TEST(Gate, TicksRunDuringAWaitButATimerNeverOverlapsItself) {
     int clockTicks = 0;
     h.runtime.duringMessage = [&] {
         const int before = h.log.Count("set 标签时间.Text");
-        h.gate.Tick(Ctl::时钟当前时间, &ClockTick);
+        h.gate.Tick(Ctl::ClockTimer, &ClockTick);
         clockTicks += h.log.Count("set 标签时间.Text") - before;
         // The reminder's own tick comes again while its first one still waits: dropped.
-        h.gate.Tick(Ctl::时钟提示, &ShowAdvancedNotice);
+        h.gate.Tick(Ctl::ReminderTimer, &ShowAdvancedNotice);
     };
 
-    h.gate.Tick(Ctl::时钟提示, &ShowAdvancedNotice);
+    h.gate.Tick(Ctl::ReminderTimer, &ShowAdvancedNotice);
 
     EXPECT_EQ(clockTicks, 1);
     EXPECT_EQ(h.log.Count("ShowMessage"), 1);
@@ -205,7 +205,7 @@ TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
     }
     {
         GateHarness h;
-        h.window.PutTicked(Ctl::选择框5, true);
+        h.window.PutTicked(Ctl::MinimiseToTray, true);
         h.gate.CloseRequest();
         h.gate.TrayActivated();
         h.gate.ShowRequested();
@@ -285,10 +285,10 @@ struct WaitsHarness {
             {"years", now.year}, {"month", now.month}, {"day", now.day}, {"hour", now.hour}, {"min", now.minute}};
         for (const auto& [key, value] : keys)
             ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, std::to_string(value)));
-        window.Put(Ctl::时钟定时, Prop::Period, std::int64_t{1000});
-        if (action != Ctl::主窗口) window.PutTicked(action, true);
-        window.Put(Ctl::组合框1, Prop::SelectedIndex, task);
-        window.PutText(Ctl::编辑框1, "/home/user/a.mp3");
+        window.Put(Ctl::ScheduleTimer, Prop::Period, std::int64_t{1000});
+        if (action != Ctl::MainWindow) window.PutTicked(action, true);
+        window.Put(Ctl::TaskKind, Prop::SelectedIndex, task);
+        window.PutText(Ctl::TaskPath, "/home/user/a.mp3");
     }
 };
 
@@ -297,14 +297,13 @@ struct WaitsHarness {
 TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
     struct Row {
         const char* operation;
-        Ctl action;  // 主窗口: none
+        Ctl action;  // MainWindow: none
         std::int64_t task;
     };
     const Row scheduled[] = {
-        {"ShutdownSystem", Ctl::单选框关机, 0}, {"ShutdownSystem", Ctl::单选框待机, 1},
-        {"DisplayOff", Ctl::单选框显示, 3},     {"MonitorOff", Ctl::单选框监视, 1},
-        {"RunProgram", Ctl::主窗口, 1},         {"PlayMusic", Ctl::主窗口, 3},
-        {"DeleteFile", Ctl::主窗口, 2},
+        {"ShutdownSystem", Ctl::PowerOff, 0}, {"ShutdownSystem", Ctl::Standby, 1}, {"DisplayOff", Ctl::DisplayOff, 3},
+        {"MonitorOff", Ctl::MonitorOff, 1},   {"RunProgram", Ctl::MainWindow, 1},  {"PlayMusic", Ctl::MainWindow, 3},
+        {"DeleteFile", Ctl::MainWindow, 2},
     };
     for (const Row& r : scheduled) {
         SCOPED_TRACE(r.operation + std::string(" then task ") + std::to_string(r.task));
@@ -312,14 +311,14 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
         h.ArmForNow(r.action, r.task);
         h.EndSessionDuring(r.operation);
 
-        h.gate.Tick(Ctl::时钟定时, &CheckSchedule);
+        h.gate.Tick(Ctl::ScheduleTimer, &CheckSchedule);
 
         const auto effects = h.log.Only({"-- ", "DestroyMainWindow", "set ", "KillProcessByName", "ShowMessage"});
         ASSERT_FALSE(effects.empty());
         EXPECT_EQ(effects.back(), "DestroyMainWindow(主窗口)");
         EXPECT_EQ(h.log.Count("-- waits in "), 1) << "nothing after the wait that the session ended";
         EXPECT_EQ(h.log.Count("KillProcessByName"), 0);
-        EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 1000) << "the timer was disarmed after the end";
+        EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 1000) << "the timer was disarmed after the end";
         EXPECT_TRUE(h.gate.WindowGone());
         EXPECT_FALSE(h.gate.Busy());
     }

@@ -8,28 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "control_names.h"
+
 namespace tavro {
 namespace {
 
 using ::testing::ElementsAre;
 
 bool IsContainer(Ctl c) {
-    return c == Ctl::主窗口 || SpecOf(c).kind == Kind::GroupBox || SpecOf(c).kind == Kind::Menu;
+    return c == Ctl::MainWindow || SpecOf(c).kind == Kind::GroupBox || SpecOf(c).kind == Kind::Menu;
 }
 
 TEST(Layout, EveryControlOnceParentsFirst) {
     std::set<Ctl> seen;
     for (const ControlSpec& s : Layout()) {
         SCOPED_TRACE(ControlName(s.name));
-        EXPECT_NE(s.name, Ctl::主窗口);
+        EXPECT_NE(s.name, Ctl::MainWindow);
         EXPECT_TRUE(seen.insert(s.name).second) << "listed twice";
         EXPECT_TRUE(IsContainer(s.parent));
-        EXPECT_TRUE(s.parent == Ctl::主窗口 || seen.count(s.parent) == 1) << "parent comes later";
+        EXPECT_TRUE(s.parent == Ctl::MainWindow || seen.count(s.parent) == 1) << "parent comes later";
         EXPECT_EQ(&SpecOf(s.name), &s);
         EXPECT_NE(s.caption, nullptr);
     }
     EXPECT_EQ(seen.size(), kControlCount - 1);  // all but the window itself
-    EXPECT_EQ(SpecOf(Ctl::主窗口).kind, Kind::Window);
+    EXPECT_EQ(SpecOf(Ctl::MainWindow).kind, Kind::Window);
 }
 
 // A mistyped coordinate shows as a control sticking out of its group box or off the status strip.
@@ -40,8 +42,8 @@ TEST(Layout, ControlsLieInsideTheirParent) {
         SCOPED_TRACE(ControlName(s.name));
         EXPECT_GT(s.width, 0);
         EXPECT_GT(s.height, 0);
-        const int parentWidth = s.parent == Ctl::主窗口 ? w.width : SpecOf(s.parent).width;
-        const int parentHeight = s.parent == Ctl::主窗口 ? w.height : SpecOf(s.parent).height;
+        const int parentWidth = s.parent == Ctl::MainWindow ? w.width : SpecOf(s.parent).width;
+        const int parentHeight = s.parent == Ctl::MainWindow ? w.height : SpecOf(s.parent).height;
         EXPECT_GE(s.left, 0);
         EXPECT_GE(s.top, 0);
         EXPECT_LE(s.left + s.width, parentWidth);
@@ -58,9 +60,9 @@ std::set<Ctl> WithFlag(unsigned flag) {
 }
 
 TEST(Layout, DisabledHandCursorAndGroupStart) {
-    EXPECT_EQ(WithFlag(kDisabled), (std::set<Ctl>{Ctl::编辑框2, Ctl::组合框2, Ctl::组合框3}));
-    EXPECT_EQ(WithFlag(kHandCursor), (std::set<Ctl>{Ctl::标签24, Ctl::按钮1, Ctl::透明标签1}));
-    EXPECT_EQ(WithFlag(kGroupStart), (std::set<Ctl>{Ctl::单选框关机}));
+    EXPECT_EQ(WithFlag(kDisabled), (std::set<Ctl>{Ctl::ReminderAmount, Ctl::ReminderUnit, Ctl::ReminderMode}));
+    EXPECT_EQ(WithFlag(kHandCursor), (std::set<Ctl>{Ctl::AdvancedLink, Ctl::BrowseButton, Ctl::PromoLabel}));
+    EXPECT_EQ(WithFlag(kGroupStart), (std::set<Ctl>{Ctl::PowerOff}));
     for (const ControlSpec& s : Layout()) {
         const bool focusable = s.kind == Kind::Edit || s.kind == Kind::Button || s.kind == Kind::RadioButton ||
                                s.kind == Kind::CheckBox || s.kind == Kind::ComboBox || s.kind == Kind::ProgressBar;
@@ -73,8 +75,8 @@ TEST(Layout, TargetBoxesTakeDigitsUpToTheirWidth) {
         Ctl box;
         int maxLength;
     };
-    for (const Row& r : {Row{Ctl::编辑框年, 4}, Row{Ctl::编辑框月, 2}, Row{Ctl::编辑框日, 2}, Row{Ctl::编辑框时, 2},
-                         Row{Ctl::编辑框分, 2}}) {
+    for (const Row& r : {Row{Ctl::TargetYear, 4}, Row{Ctl::TargetMonth, 2}, Row{Ctl::TargetDay, 2},
+                         Row{Ctl::TargetHour, 2}, Row{Ctl::TargetMinute, 2}}) {
         const ControlSpec& s = SpecOf(r.box);
         SCOPED_TRACE(ControlName(r.box));
         EXPECT_EQ(s.kind, Kind::Edit);
@@ -83,23 +85,25 @@ TEST(Layout, TargetBoxesTakeDigitsUpToTheirWidth) {
         EXPECT_EQ(s.textColour, Rgb(255, 255, 255));
         EXPECT_EQ(s.backColour, Rgb(0, 128, 0));
     }
-    EXPECT_EQ(SpecOf(Ctl::编辑框1).maxLength, 0);
-    EXPECT_EQ(SpecOf(Ctl::编辑框1).flags & kDigitsOnly, 0u);
-    EXPECT_EQ(SpecOf(Ctl::编辑框2).maxLength, 2);
+    EXPECT_EQ(SpecOf(Ctl::TaskPath).maxLength, 0);
+    EXPECT_EQ(SpecOf(Ctl::TaskPath).flags & kDigitsOnly, 0u);
+    EXPECT_EQ(SpecOf(Ctl::ReminderAmount).maxLength, 2);
 }
 
 // The task handlers go by the item index, so the order of the items is behaviour.
 TEST(Layout, ComboItemsAndCaptions) {
-    EXPECT_THAT(SpecOf(Ctl::组合框1).items, ElementsAre(std::string("查杀进程"), std::string("运行程序"),
-                                                        std::string("删除文件"), std::string("播放音乐")));
-    EXPECT_STREQ(SpecOf(Ctl::组合框1).caption, "选择方式");
-    EXPECT_THAT(SpecOf(Ctl::组合框2).items, ElementsAre(std::string("秒"), std::string("分钟"), std::string("小时")));
-    EXPECT_THAT(SpecOf(Ctl::组合框3).items, ElementsAre(std::string("准时"), std::string("提前"), std::string("延时")));
-    for (Ctl c : {Ctl::菜单选项, Ctl::菜单退出}) EXPECT_EQ(SpecOf(c).parent, Ctl::菜单文件);
-    EXPECT_STREQ(SpecOf(Ctl::菜单选项).caption, "选项");
-    EXPECT_STREQ(SpecOf(Ctl::菜单退出).caption, "退出");
+    EXPECT_THAT(SpecOf(Ctl::TaskKind).items, ElementsAre(std::string("查杀进程"), std::string("运行程序"),
+                                                         std::string("删除文件"), std::string("播放音乐")));
+    EXPECT_STREQ(SpecOf(Ctl::TaskKind).caption, "选择方式");
+    EXPECT_THAT(SpecOf(Ctl::ReminderUnit).items,
+                ElementsAre(std::string("秒"), std::string("分钟"), std::string("小时")));
+    EXPECT_THAT(SpecOf(Ctl::ReminderMode).items,
+                ElementsAre(std::string("准时"), std::string("提前"), std::string("延时")));
+    for (Ctl c : {Ctl::ShowItem, Ctl::ExitItem}) EXPECT_EQ(SpecOf(c).parent, Ctl::FileMenu);
+    EXPECT_STREQ(SpecOf(Ctl::ShowItem).caption, "选项");
+    EXPECT_STREQ(SpecOf(Ctl::ExitItem).caption, "退出");
     // The promotional caption names no web address.
-    const std::string promo = SpecOf(Ctl::透明标签1).caption;
+    const std::string promo = SpecOf(Ctl::PromoLabel).caption;
     EXPECT_EQ(promo.find("www"), std::string::npos);
     EXPECT_EQ(promo.find("http"), std::string::npos);
 }
@@ -112,14 +116,14 @@ TEST(Layout, WindowUnitsAndIcons) {
     EXPECT_STREQ(Units().dialogInitialDir, "D:\\");
     EXPECT_STREQ(Units().trayTip, "蓝杉定时器V1.0.1");
     EXPECT_EQ(Units().trayIcon, Icon::B);
-    EXPECT_EQ(SpecOf(Ctl::图片框1).icon, Icon::B);
-    EXPECT_EQ(SpecOf(Ctl::图片框2).icon, Icon::C);
-    EXPECT_EQ(SpecOf(Ctl::图片框3).icon, Icon::D);
-    const FontSpec& f = SpecOf(Ctl::标签24).font;
+    EXPECT_EQ(SpecOf(Ctl::TimeIcon).icon, Icon::B);
+    EXPECT_EQ(SpecOf(Ctl::ActionIcon).icon, Icon::C);
+    EXPECT_EQ(SpecOf(Ctl::TaskIcon).icon, Icon::D);
+    const FontSpec& f = SpecOf(Ctl::AdvancedLink).font;
     EXPECT_STREQ(f.face, "宋体");
     EXPECT_EQ(f.height, -12);
     EXPECT_TRUE(f.underline);
-    EXPECT_EQ(SpecOf(Ctl::标签时间).textColour, Rgb(0, 128, 0));
+    EXPECT_EQ(SpecOf(Ctl::ClockLine).textColour, Rgb(0, 128, 0));
 }
 
 // Every pair of controls whose rectangles overlap, with the one that lies above. Two see-through controls show

@@ -11,14 +11,14 @@ using ::testing::ElementsAre;
 
 TEST(Lifecycle, CloseRequestHidesWhenMinimisingToTray) {
     Harness h;
-    h.window.PutTicked(Ctl::选择框5, true);
+    h.window.PutTicked(Ctl::MinimiseToTray, true);
     EXPECT_FALSE(HandleCloseRequest(h.ctx));
-    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 0);
     EXPECT_EQ(h.log.Count("MinimiseMainWindow"), 0);
 
     ShowMainWindow(h.ctx);
     ShowMainWindow(h.ctx);  // again while shown: nothing changes
-    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 1);
+    EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 1);
     EXPECT_THAT(h.log.Only({"set "}),
                 ElementsAre("set 主窗口.Visible=0", "set 主窗口.Visible=1", "set 主窗口.Visible=1"));
 }
@@ -26,17 +26,17 @@ TEST(Lifecycle, CloseRequestHidesWhenMinimisingToTray) {
 // A desktop without a tray, or a taskbar that refused the icon: a hidden window could never come back.
 TEST(Lifecycle, CloseRequestMinimisesWhenThereIsNoTrayIconToComeBackThrough) {
     Harness h;
-    h.window.PutTicked(Ctl::选择框5, true);
+    h.window.PutTicked(Ctl::MinimiseToTray, true);
     h.runtime.trayIconShown = false;
     EXPECT_FALSE(HandleCloseRequest(h.ctx)) << "the program keeps running";
     EXPECT_THAT(h.log.Only({"set ", "MinimiseMainWindow", "DestroyMainWindow"}),
                 ElementsAre("MinimiseMainWindow(主窗口)"));
-    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 1) << "never hidden";
+    EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 1) << "never hidden";
 
     // The icon is there again (a tray came up, or the taskbar took it at last): the next close hides.
     h.runtime.trayIconShown = true;
     EXPECT_FALSE(HandleCloseRequest(h.ctx));
-    EXPECT_EQ(h.window.NumberOf(Ctl::主窗口, Prop::Visible), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 0);
     EXPECT_EQ(h.log.Count("MinimiseMainWindow"), 1);
 }
 
@@ -48,8 +48,8 @@ TEST(Lifecycle, CloseRequestProceedsOtherwise) {
 
 TEST(Lifecycle, TrayMenuAndExit) {
     Harness h;
-    h.window.PutTicked(Ctl::选择框5, true);
-    h.window.Put(Ctl::主窗口, Prop::Visible, std::int64_t{0});
+    h.window.PutTicked(Ctl::MinimiseToTray, true);
+    h.window.Put(Ctl::MainWindow, Prop::Visible, std::int64_t{0});
     ShowTrayMenu(h.ctx);
     ExitProgram(h.ctx);
     // Exit asks nothing of the window: no close request, whatever 最小化到托盘 holds.

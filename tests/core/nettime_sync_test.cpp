@@ -40,8 +40,8 @@ TEST(NetworkTime, SuccessSetsThePageTimePlusTheTimeTheBoxStayedOpen) {
     std::int64_t colourWhileOpen = -1;
     std::string captionWhileOpen;
     h.runtime.duringMessage = [&] {
-        colourWhileOpen = h.window.NumberOf(Ctl::标签时间, Prop::TextColour);
-        captionWhileOpen = h.window.TextOf(Ctl::标签时间);
+        colourWhileOpen = h.window.NumberOf(Ctl::ClockLine, Prop::TextColour);
+        captionWhileOpen = h.window.TextOf(Ctl::ClockLine);
         h.runtime.monotonicMs += 61234;  // the user reads the box for a minute
     };
 
@@ -59,7 +59,7 @@ TEST(NetworkTime, SuccessSetsThePageTimePlusTheTimeTheBoxStayedOpen) {
                                     }));
     EXPECT_EQ(colourWhileOpen, kRed);
     EXPECT_EQ(captionWhileOpen, "现在的网络时间是：2024年5月3日14时05分09秒");
-    EXPECT_EQ(h.window.NumberOf(Ctl::标签时间, Prop::TextColour), kGreen);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ClockLine, Prop::TextColour), kGreen);
 }
 
 TEST(NetworkTime, TimeHostComesFromTheSettingsFile) {
@@ -110,7 +110,7 @@ TEST(NetworkTime, AnyMissingPieceTakesTheFailureRoad) {
                                 "ProcessPendingEvents", "HttpGet(http://www.beijing-time.org/stime.asp)",
                                 "ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)",
                                 "set 标签时间.Text=取网络时间失败！"));
-        EXPECT_EQ(h.window.NumberOf(Ctl::标签时间, Prop::TextColour), kRed);
+        EXPECT_EQ(h.window.NumberOf(Ctl::ClockLine, Prop::TextColour), kRed);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(NetworkTime, ClockNotSetIsReportedAndStaysRed) {
         ASSERT_GE(effects.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(effects.begin() + 4, effects.end()), expected);
         EXPECT_EQ(h.log.Count("set 标签时间.TextColour=32768"), 0);
-        EXPECT_EQ(h.window.NumberOf(Ctl::标签时间, Prop::TextColour), kRed);
+        EXPECT_EQ(h.window.NumberOf(Ctl::ClockLine, Prop::TextColour), kRed);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.h"
 #include "fakes/harness.h"
 
 namespace tavro::test {
@@ -21,15 +22,15 @@ TEST(PowerAction, FirstTickedButtonWinsAndLaterOnesAreNotRead) {
     };
     const Row rows[] = {
         {{}, {}, 6},
-        {{Ctl::单选框关机}, {"ShutdownSystem(1|force)"}, 1},
-        {{Ctl::单选框重启}, {"ShutdownSystem(2|force)"}, 2},
-        {{Ctl::单选框注销}, {"ShutdownSystem(3|force)"}, 3},
-        {{Ctl::单选框待机}, {"ShutdownSystem(4|force)"}, 4},
-        {{Ctl::单选框显示}, {"DisplayOff"}, 5},
-        {{Ctl::单选框监视}, {"MonitorOff"}, 6},
-        {{Ctl::单选框重启, Ctl::单选框关机}, {"ShutdownSystem(1|force)"}, 1},
-        {{Ctl::单选框待机, Ctl::单选框监视}, {"ShutdownSystem(4|force)"}, 4},
-        {{Ctl::单选框显示, Ctl::单选框监视}, {"DisplayOff"}, 5},
+        {{Ctl::PowerOff}, {"ShutdownSystem(1|force)"}, 1},
+        {{Ctl::Restart}, {"ShutdownSystem(2|force)"}, 2},
+        {{Ctl::LogOff}, {"ShutdownSystem(3|force)"}, 3},
+        {{Ctl::Standby}, {"ShutdownSystem(4|force)"}, 4},
+        {{Ctl::DisplayOff}, {"DisplayOff"}, 5},
+        {{Ctl::MonitorOff}, {"MonitorOff"}, 6},
+        {{Ctl::Restart, Ctl::PowerOff}, {"ShutdownSystem(1|force)"}, 1},
+        {{Ctl::Standby, Ctl::MonitorOff}, {"ShutdownSystem(4|force)"}, 4},
+        {{Ctl::DisplayOff, Ctl::MonitorOff}, {"DisplayOff"}, 5},
     };
     for (const Row& r : rows) {
         Harness h;
@@ -65,8 +66,8 @@ TEST(ScheduledTask, SelectedIndexPicksTheJob) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
         Harness h;
-        h.window.Put(Ctl::组合框1, Prop::SelectedIndex, r.index);
-        h.window.PutText(Ctl::编辑框1, r.text);
+        h.window.Put(Ctl::TaskKind, Prop::SelectedIndex, r.index);
+        h.window.PutText(Ctl::TaskPath, r.text);
 
         RunScheduledTask(h.ctx);
 
@@ -88,28 +89,28 @@ TEST(ScheduledTask, ChoosingAKindResetsThePrompt) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
         Harness h;
-        h.window.Put(Ctl::按钮1, Prop::Visible, std::int64_t{0});  // hidden by an earlier choice of 查杀进程
-        h.window.PutText(Ctl::编辑框1, restored);
-        h.window.Put(Ctl::组合框1, Prop::SelectedIndex, r.index);
+        h.window.Put(Ctl::BrowseButton, Prop::Visible, std::int64_t{0});  // hidden by an earlier choice of 查杀进程
+        h.window.PutText(Ctl::TaskPath, restored);
+        h.window.Put(Ctl::TaskKind, Prop::SelectedIndex, r.index);
 
         UpdateTaskPrompt(h.ctx);
 
-        EXPECT_EQ(h.window.NumberOf(Ctl::按钮1, Prop::Visible), r.buttonVisible);
-        EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), r.text);
+        EXPECT_EQ(h.window.NumberOf(Ctl::BrowseButton, Prop::Visible), r.buttonVisible);
+        EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), r.text);
     }
 }
 
 TEST(ScheduledTask, BrowsePutsTheChosenFileInTheBox) {
     Harness h;
-    h.window.PutText(Ctl::编辑框1, "before");
+    h.window.PutText(Ctl::TaskPath, "before");
     h.runtime.openDialogResult = false;
     BrowseTaskFile(h.ctx);
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "before");
+    EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "before");
 
     h.runtime.openDialogResult = true;
     h.runtime.openDialogFile = "D:\\音乐\\song.mp3";
     BrowseTaskFile(h.ctx);
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "D:\\音乐\\song.mp3");
+    EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "D:\\音乐\\song.mp3");
     EXPECT_EQ(h.log.Count("ShowOpenDialog(通用对话框1)"), 2);
 }
 

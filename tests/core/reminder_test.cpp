@@ -20,11 +20,11 @@ struct Target {
 };
 
 void Type(FakeWindow& w, const Target& t) {
-    w.PutText(Ctl::编辑框年, t.year);
-    w.PutText(Ctl::编辑框月, t.month);
-    w.PutText(Ctl::编辑框日, t.day);
-    w.PutText(Ctl::编辑框时, t.hour);
-    w.PutText(Ctl::编辑框分, t.minute);
+    w.PutText(Ctl::TargetYear, t.year);
+    w.PutText(Ctl::TargetMonth, t.month);
+    w.PutText(Ctl::TargetDay, t.day);
+    w.PutText(Ctl::TargetHour, t.hour);
+    w.PutText(Ctl::TargetMinute, t.minute);
 }
 
 // The boxes being saved against the clock of this Save, joined without separators: only the same year, month, day
@@ -81,9 +81,9 @@ TEST(ReminderDifference, FirstSaveTwoMinutesAheadStartsTheReminder) {
     Harness h;
     h.runtime.now = DateTime{2024, 5, 3, 14, 28, 0, 0};
     Type(h.window, {"2024", "5", "3", "14", "30"});
-    h.window.PutTicked(Ctl::选择框7, true);
+    h.window.PutTicked(Ctl::Reminder, true);
     SaveSettings(h.ctx);
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟提示, Prop::Period), 1000);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ReminderTimer, Prop::Period), 1000);
 }
 
 TEST(ReminderDifference, StoredValueOfADouble) {
@@ -113,11 +113,11 @@ TEST(ReminderDifference, StoredValueOfADouble) {
 
 TEST(ReminderBalloon, ComputerFactsAndTheStoredTarget) {
     Harness h;
-    h.window.PutText(Ctl::标签13, "BUILD-PC");
-    h.window.PutText(Ctl::标签14, "Test CPU");
-    h.window.PutText(Ctl::标签16, "8192MB");
-    h.window.PutText(Ctl::标签19, "192.168.1.20");
-    h.window.PutText(Ctl::标签21, " 12 毫秒");
+    h.window.PutText(Ctl::ComputerName, "BUILD-PC");
+    h.window.PutText(Ctl::ProcessorName, "Test CPU");
+    h.window.PutText(Ctl::MemorySize, "8192MB");
+    h.window.PutText(Ctl::IpAddress, "192.168.1.20");
+    h.window.PutText(Ctl::Latency, " 12 毫秒");
     h.state.target = {"2024", "5", "3", "14", "30"};
 
     ShowReminderBalloon(h.ctx);
@@ -135,7 +135,7 @@ TEST(ReminderBalloon, ComputerFactsAndTheStoredTarget) {
 TEST(AdvancedNotice, SameMessageWhateverTheBoxState) {
     Harness h;
     ShowAdvancedNotice(h.ctx);
-    h.window.PutTicked(Ctl::选择框7, true);
+    h.window.PutTicked(Ctl::Reminder, true);
     ShowAdvancedNotice(h.ctx);
     const std::string message =
         "ShowMessage(自定义提示时间,提示类型,提示方式,更多功能,将下一版本开发.\r\n本版本系统默认提前2分钟提示信息！\r\n"

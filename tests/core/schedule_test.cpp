@@ -26,10 +26,10 @@ void StoreTarget(Harness& h, const Stored& s) {
 
 // Armed, with an action and a task chosen, as Save leaves things.
 void Arm(Harness& h) {
-    h.window.Put(Ctl::时钟定时, Prop::Period, std::int64_t{1000});
-    h.window.PutTicked(Ctl::单选框关机, true);
-    h.window.Put(Ctl::组合框1, Prop::SelectedIndex, std::int64_t{0});
-    h.window.PutText(Ctl::编辑框1, "game.exe");
+    h.window.Put(Ctl::ScheduleTimer, Prop::Period, std::int64_t{1000});
+    h.window.PutTicked(Ctl::PowerOff, true);
+    h.window.Put(Ctl::TaskKind, Prop::SelectedIndex, std::int64_t{0});
+    h.window.PutText(Ctl::TaskPath, "game.exe");
 }
 
 TEST(Schedule, MatchesOnlyTheExactDecimalTexts) {
@@ -71,7 +71,7 @@ TEST(Schedule, MatchesOnlyTheExactDecimalTexts) {
                         ElementsAre("ShutdownSystem(1|force)", "KillProcessByName(game.exe)", "set 时钟定时.Period=0"));
         } else {
             EXPECT_THAT(h.log.Only({"ShutdownSystem", "KillProcessByName", "set "}), ElementsAre());
-            EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 1000);
+            EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 1000);
         }
     }
 }
@@ -101,14 +101,14 @@ TEST(Schedule, MatchWithoutActionStillRunsTheTaskAndDisarms) {
     Harness h;
     StoreTarget(h, {"2024", "5", "17", "22", "30"});
     Arm(h);
-    h.window.PutTicked(Ctl::单选框关机, false);
+    h.window.PutTicked(Ctl::PowerOff, false);
     h.runtime.now = DateTime{2024, 5, 17, 22, 30, 0, 0};
 
     CheckSchedule(h.ctx);
 
     EXPECT_EQ(h.log.Count("ShutdownSystem"), 0);
     EXPECT_EQ(h.log.Count("KillProcessByName(game.exe)"), 1);
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
 }
 
 }  // namespace

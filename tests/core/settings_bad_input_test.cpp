@@ -25,12 +25,12 @@ std::string Garbage(std::size_t size, unsigned seed) {
 }
 
 void TypeAndSave(Harness& h) {
-    h.window.PutText(Ctl::编辑框年, "2024");
-    h.window.PutText(Ctl::编辑框月, "5");
-    h.window.PutText(Ctl::编辑框日, "3");
-    h.window.PutText(Ctl::编辑框时, "14");
-    h.window.PutText(Ctl::编辑框分, "30");
-    h.window.PutText(Ctl::编辑框1, "C:\\音乐\\歌.mp3");
+    h.window.PutText(Ctl::TargetYear, "2024");
+    h.window.PutText(Ctl::TargetMonth, "5");
+    h.window.PutText(Ctl::TargetDay, "3");
+    h.window.PutText(Ctl::TargetHour, "14");
+    h.window.PutText(Ctl::TargetMinute, "30");
+    h.window.PutText(Ctl::TaskPath, "C:\\音乐\\歌.mp3");
     SaveSettings(h.ctx);
 }
 
@@ -63,8 +63,8 @@ TEST(SettingsBadInput, BinaryValuesAndNulBytesDoNotCrashStartUp) {
         "24\r\npath=\xFF\xFE\x81\r\nzxh=\x01\r\n";
     PutFile(h, std::string(kBytes, sizeof kBytes - 1));
     InitMainWindow(h.ctx);
-    EXPECT_FALSE(h.window.IsTicked(Ctl::选择框5));        // "\x01" is no 1
-    EXPECT_FALSE(h.window.TextOf(Ctl::编辑框1).empty());  // shown, with the undecodable bytes replaced
+    EXPECT_FALSE(h.window.IsTicked(Ctl::MinimiseToTray));  // "\x01" is no 1
+    EXPECT_FALSE(h.window.TextOf(Ctl::TaskPath).empty());  // shown, with the undecodable bytes replaced
 }
 
 TEST(SettingsBadInput, VeryLongLinesAreReadWhole) {
@@ -72,17 +72,17 @@ TEST(SettingsBadInput, VeryLongLinesAreReadWhole) {
     const std::string longPath(1 << 20, 'x');
     PutFile(h, std::string(300000, ';') + "\n[config]\npath=" + longPath + "\nmin=7\n");
     InitMainWindow(h.ctx);
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), longPath);
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框分), "7");
+    EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), longPath);
+    EXPECT_EQ(h.window.TextOf(Ctl::TargetMinute), "7");
 }
 
 TEST(SettingsBadInput, KeysAndSectionInAnotherCaseAreTheSameKeys) {
     Harness h;
     PutFile(h, "[CONFIG]\r\nYEARS = 2030\r\nZxH=1\r\nTISHI=1\r\n");
     InitMainWindow(h.ctx);
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框年), "2030");
-    EXPECT_TRUE(h.window.IsTicked(Ctl::选择框5));
-    EXPECT_TRUE(h.window.IsTicked(Ctl::选择框7));
+    EXPECT_EQ(h.window.TextOf(Ctl::TargetYear), "2030");
+    EXPECT_TRUE(h.window.IsTicked(Ctl::MinimiseToTray));
+    EXPECT_TRUE(h.window.IsTicked(Ctl::Reminder));
 
     // Save rewrites those keys in place rather than adding a second copy in our spelling.
     TypeAndSave(h);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "control_names.h"
 #include "core/files.h"
 #include "fakes/harness.h"
 
@@ -37,18 +38,18 @@ std::vector<std::string> KeysInFile(const std::string& bytes) {
     return keys;
 }
 
-const std::vector<Ctl> kOptionBoxes = {Ctl::选择框5, Ctl::选择框8, Ctl::选择框7, Ctl::选择框4};
-const std::vector<Ctl> kActionButtons = {Ctl::单选框关机, Ctl::单选框重启, Ctl::单选框注销,
-                                         Ctl::单选框待机, Ctl::单选框显示, Ctl::单选框监视};
+const std::vector<Ctl> kOptionBoxes = {Ctl::MinimiseToTray, Ctl::SyncTime, Ctl::Reminder, Ctl::StartWithSession};
+const std::vector<Ctl> kActionButtons = {Ctl::PowerOff, Ctl::Restart,    Ctl::LogOff,
+                                         Ctl::Standby,  Ctl::DisplayOff, Ctl::MonitorOff};
 
 void TypeTarget(FakeWindow& w, const std::vector<std::string>& parts) {
-    const Ctl boxes[] = {Ctl::编辑框年, Ctl::编辑框月, Ctl::编辑框日, Ctl::编辑框时, Ctl::编辑框分};
+    const Ctl boxes[] = {Ctl::TargetYear, Ctl::TargetMonth, Ctl::TargetDay, Ctl::TargetHour, Ctl::TargetMinute};
     for (std::size_t i = 0; i < 5; ++i) w.PutText(boxes[i], parts[i]);
 }
 
 std::vector<std::string> TargetInBoxes(const FakeWindow& w) {
-    return {w.TextOf(Ctl::编辑框年), w.TextOf(Ctl::编辑框月), w.TextOf(Ctl::编辑框日), w.TextOf(Ctl::编辑框时),
-            w.TextOf(Ctl::编辑框分)};
+    return {w.TextOf(Ctl::TargetYear), w.TextOf(Ctl::TargetMonth), w.TextOf(Ctl::TargetDay), w.TextOf(Ctl::TargetHour),
+            w.TextOf(Ctl::TargetMinute)};
 }
 
 // What Save does that anyone outside could see, in order.
@@ -70,12 +71,12 @@ TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
         EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", key), value) << key;
     }
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2024", "5", "3", "9", "5"));
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "");
+    EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "");
     for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), 0) << ControlName(c);
     // Only the clock runs; the schedule and the reminder wait for Save.
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟当前时间, Prop::Period), 1000);
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0);
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟提示, Prop::Period), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ClockTimer, Prop::Period), 1000);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ReminderTimer, Prop::Period), 0);
     EXPECT_EQ(h.state.resetTime, h.runtime.now);
     // The computer facts come before the settings.
     EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
@@ -90,7 +91,7 @@ TEST(Startup, ATemporaryFileLeftByAKilledSaveIsGoneAfterTheNextStart) {
     InitMainWindow(h.ctx);
 
     EXPECT_FALSE(PathIsFile(leftover));
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框分), "30");
+    EXPECT_EQ(h.window.TextOf(Ctl::TargetMinute), "30");
     EXPECT_LT(h.log.IndexOf("RemoveInterruptedWrites(" + SettingsFilePath(h.ctx) + ")"),
               h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
 }
@@ -102,7 +103,7 @@ TEST(Startup, FileWithOnlyActionKeysLeavesEverythingEmpty) {
     RestoreSettings(h.ctx);
 
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("", "", "", "", ""));
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "");
+    EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "");
     for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), 0) << ControlName(c);
     // The action is chosen afresh in every run.
     for (Ctl c : kActionButtons) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), 0) << ControlName(c);
@@ -116,8 +117,10 @@ TEST(Startup, OptionSwitchTicksOnlyOnOne) {
     };
     const Row rows[] = {{"1", true},  {"01", true},   {"0", false},         {"", false},
                         {"2", false}, {"yes", false}, {std::nullopt, false}};
-    const std::pair<const char*, Ctl> switches[] = {
-        {"zxh", Ctl::选择框5}, {"tongbu", Ctl::选择框8}, {"Tishi", Ctl::选择框7}, {"run", Ctl::选择框4}};
+    const std::pair<const char*, Ctl> switches[] = {{"zxh", Ctl::MinimiseToTray},
+                                                    {"tongbu", Ctl::SyncTime},
+                                                    {"Tishi", Ctl::Reminder},
+                                                    {"run", Ctl::StartWithSession}};
     for (const auto& [key, box] : switches) {
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(key) + "=" + r.stored.value_or("<absent>"));
@@ -152,37 +155,37 @@ TEST(Startup, StartUpThenSaveHoldsTheSixteenKeysInOrder) {
 TEST(Save, TextsAreStoredAndRestoredAsTyped) {
     Harness h;
     TypeTarget(h.window, {"2024", "5", "3", "14", "05"});
-    h.window.PutText(Ctl::编辑框1, "");
-    for (Ctl c : kOptionBoxes) h.window.PutTicked(c, c != Ctl::选择框8);  // no network synchronisation here
+    h.window.PutText(Ctl::TaskPath, "");
+    for (Ctl c : kOptionBoxes) h.window.PutTicked(c, c != Ctl::SyncTime);  // no network synchronisation here
     SaveSettings(h.ctx);
     EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", "min"), "05");
     EXPECT_THAT(KeysInFile(*h.runtime.SettingsFileBytes()), Contains("path"));
 
     h.Restart();
-    h.window.PutText(Ctl::编辑框1, "left over");
+    h.window.PutText(Ctl::TaskPath, "left over");
     InitMainWindow(h.ctx);
 
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2024", "5", "3", "14", "05"));
-    EXPECT_EQ(h.window.TextOf(Ctl::编辑框1), "");
-    for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), c != Ctl::选择框8) << ControlName(c);
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0) << "a start never arms the schedule";
+    EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "");
+    for (Ctl c : kOptionBoxes) EXPECT_EQ(h.window.NumberOf(c, Prop::Ticked), c != Ctl::SyncTime) << ControlName(c);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0) << "a start never arms the schedule";
 }
 
 TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
     Harness h;
     h.runtime.now = DateTime{2024, 5, 3, 14, 28, 10, 0};
     TypeTarget(h.window, {"2024", "5", "3", "14", "30"});
-    h.window.PutText(Ctl::编辑框1, "notepad.exe");
-    h.window.PutTicked(Ctl::选择框7, true);
-    h.window.PutTicked(Ctl::选择框8, true);
-    h.window.PutTicked(Ctl::选择框4, true);
-    h.window.PutTicked(Ctl::单选框关机, true);
+    h.window.PutText(Ctl::TaskPath, "notepad.exe");
+    h.window.PutTicked(Ctl::Reminder, true);
+    h.window.PutTicked(Ctl::SyncTime, true);
+    h.window.PutTicked(Ctl::StartWithSession, true);
+    h.window.PutTicked(Ctl::PowerOff, true);
     h.system.httpBody = std::nullopt;
     // The user switches the action while the confirmation is open: the switches are read after it.
     h.runtime.duringMessage = [&] {
         h.runtime.duringMessage = nullptr;
-        h.window.PutTicked(Ctl::单选框关机, false);
-        h.window.PutTicked(Ctl::单选框重启, true);
+        h.window.PutTicked(Ctl::PowerOff, false);
+        h.window.PutTicked(Ctl::Restart, true);
     };
 
     SaveSettings(h.ctx);
@@ -211,7 +214,7 @@ TEST(Save, StartWithTheSessionFollowsItsTick) {
     for (const bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
         Harness h;
-        h.window.PutTicked(Ctl::选择框4, ticked);
+        h.window.PutTicked(Ctl::StartWithSession, ticked);
         SaveSettings(h.ctx);
         EXPECT_THAT(h.log.Only({"SetStartWithSession"}),
                     ElementsAre(ticked ? "SetStartWithSession(on)" : "SetStartWithSession(off)"));
@@ -227,7 +230,7 @@ TEST(Save, ReminderTimerFollowsTheStoredDifferenceOnEverySave) {
         SCOPED_TRACE(r.left);
         Harness h;
         h.state.reminderDifference = r.left;
-        SaveSettings(h.ctx);  // 选择框7 unticked: the difference is not computed again
+        SaveSettings(h.ctx);  // Reminder unticked: the difference is not computed again
         EXPECT_EQ(h.log.Count("set 时钟提示.Period=1000"), r.started ? 1 : 0);
         EXPECT_EQ(h.state.reminderDifference, r.left);
     }
@@ -275,13 +278,13 @@ TEST(Default, FillsTheBoxesFromOneMomentAndStoresNothing) {
 
 TEST(Default, ThenSaveInTheSameMinuteFiresAtTheNextTick) {
     Harness h;
-    h.window.PutTicked(Ctl::单选框关机, true);
+    h.window.PutTicked(Ctl::PowerOff, true);
     FillTargetWithNow(h.ctx);
     SaveSettings(h.ctx);
     h.runtime.now.second += 1;
     CheckSchedule(h.ctx);
     EXPECT_EQ(h.log.Count("ShutdownSystem(1|force)"), 1);
-    EXPECT_EQ(h.window.NumberOf(Ctl::时钟定时, Prop::Period), 0);
+    EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
 }
 
 }  // namespace

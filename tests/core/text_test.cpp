@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 
+#include "control_names.h"
 #include "core/codec.h"
 #include "core/names.h"
 #include "core/ports.h"
@@ -339,10 +340,10 @@ TEST(ValueTest, IntegersAndTextsReadAsEachOther) {
 }
 
 TEST(NamesTest, EveryControlHasItsOwnName) {
-    EXPECT_STREQ(ControlName(Ctl::主窗口), "主窗口");
-    EXPECT_STREQ(ControlName(Ctl::编辑框年), "编辑框年");
-    EXPECT_STREQ(ControlName(Ctl::标签时间), "标签时间");
-    EXPECT_STREQ(ControlName(Ctl::菜单退出), "菜单退出");
+    EXPECT_STREQ(ControlName(Ctl::MainWindow), "主窗口");
+    EXPECT_STREQ(ControlName(Ctl::TargetYear), "编辑框年");
+    EXPECT_STREQ(ControlName(Ctl::ClockLine), "标签时间");
+    EXPECT_STREQ(ControlName(Ctl::ExitItem), "菜单退出");
     EXPECT_STREQ(PropName(Prop::TextColour), "TextColour");
     std::set<std::string> names;
     for (std::size_t i = 0; i < kControlCount; ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.h"
 #include "core/layout.h"
 #include "core/text.h"
 
@@ -48,60 +49,60 @@ private:
 TEST(WindowBaseTest, NothingOfADestroyedWindowIsUsedAndTheAlarmHearsOfEveryTry) {
     std::vector<std::pair<Ctl, Prop>> heard;
     RecordingWindow w([&](Ctl c, Prop p) { heard.emplace_back(c, p); });
-    w.SetText(Ctl::编辑框年, "2026");
+    w.SetText(Ctl::TargetYear, "2026");
     ASSERT_EQ(w.calls.size(), 1u) << "a live window's widgets are reached";
     w.calls.clear();
 
     w.MarkDestroyed();
-    EXPECT_EQ(w.GetText(Ctl::编辑框年), "");
-    EXPECT_EQ(AsText(w.GetProperty(Ctl::通用对话框1, Prop::FileName)), "");
-    EXPECT_EQ(w.GetProperty(Ctl::单选框关机, Prop::Ticked), Value{std::int64_t{0}});
-    EXPECT_EQ(w.GetPeriod(Ctl::时钟定时), 0);
-    w.SetText(Ctl::编辑框年, "2027");
-    w.SetPeriod(Ctl::时钟定时, 1000);
-    w.SetProperty(Ctl::标签1, Prop::TextColour, std::int64_t{255});
-    w.SetProperty(Ctl::通用对话框1, Prop::FileName, std::string("a.mp3"));
+    EXPECT_EQ(w.GetText(Ctl::TargetYear), "");
+    EXPECT_EQ(AsText(w.GetProperty(Ctl::OpenDialog, Prop::FileName)), "");
+    EXPECT_EQ(w.GetProperty(Ctl::PowerOff, Prop::Ticked), Value{std::int64_t{0}});
+    EXPECT_EQ(w.GetPeriod(Ctl::ScheduleTimer), 0);
+    w.SetText(Ctl::TargetYear, "2027");
+    w.SetPeriod(Ctl::ScheduleTimer, 1000);
+    w.SetProperty(Ctl::YearUnit, Prop::TextColour, std::int64_t{255});
+    w.SetProperty(Ctl::OpenDialog, Prop::FileName, std::string("a.mp3"));
     EXPECT_THAT(w.calls, IsEmpty()) << "neither widgets, timers nor colours are touched";
     EXPECT_EQ(heard.size(), 8u);
-    EXPECT_EQ(heard.back(), std::make_pair(Ctl::通用对话框1, Prop::FileName));
+    EXPECT_EQ(heard.back(), std::make_pair(Ctl::OpenDialog, Prop::FileName));
 
     RecordingWindow silent;  // the program's own build: no alarm, the use is refused all the same
     silent.MarkDestroyed();
-    silent.SetText(Ctl::编辑框年, "2027");
-    EXPECT_EQ(silent.GetText(Ctl::编辑框年), "");
+    silent.SetText(Ctl::TargetYear, "2027");
+    EXPECT_EQ(silent.GetText(Ctl::TargetYear), "");
     EXPECT_THAT(silent.calls, IsEmpty());
 }
 
 TEST(WindowBaseTest, TheDialogsFileNameIsItsTextAndStaysOffTheWidgets) {
     RecordingWindow w;
-    w.SetProperty(Ctl::通用对话框1, Prop::FileName, std::string("C:\\a.mp3"));
-    EXPECT_EQ(w.GetText(Ctl::通用对话框1), "C:\\a.mp3");
-    w.SetText(Ctl::通用对话框1, "D:\\b.exe");
-    EXPECT_EQ(AsText(w.GetProperty(Ctl::通用对话框1, Prop::FileName)), "D:\\b.exe");
+    w.SetProperty(Ctl::OpenDialog, Prop::FileName, std::string("C:\\a.mp3"));
+    EXPECT_EQ(w.GetText(Ctl::OpenDialog), "C:\\a.mp3");
+    w.SetText(Ctl::OpenDialog, "D:\\b.exe");
+    EXPECT_EQ(AsText(w.GetProperty(Ctl::OpenDialog, Prop::FileName)), "D:\\b.exe");
     EXPECT_THAT(w.calls, IsEmpty());
 
-    EXPECT_EQ(w.GetText(Ctl::编辑框1), "widget");
-    w.SetTicked(Ctl::选择框4, true);
+    EXPECT_EQ(w.GetText(Ctl::TaskPath), "widget");
+    w.SetTicked(Ctl::StartWithSession, true);
     EXPECT_THAT(w.calls, ElementsAre("get 编辑框1.Text", "set 选择框4.Ticked=1"));
 }
 
 TEST(WindowBaseTest, PeriodsBelongToTheThreeTimersAndNeverGoBelowZero) {
     RecordingWindow w;
-    EXPECT_EQ(w.GetPeriod(Ctl::时钟当前时间), 0) << "stopped until set";
-    w.SetPeriod(Ctl::时钟当前时间, 1000);
-    w.SetPeriod(Ctl::时钟提示, -5);
-    w.SetPeriod(Ctl::编辑框年, 1000);  // no timer: nothing
-    EXPECT_EQ(w.GetPeriod(Ctl::时钟当前时间), 1000);
-    EXPECT_EQ(w.GetPeriod(Ctl::时钟提示), 0);
-    EXPECT_EQ(w.GetPeriod(Ctl::时钟定时), 0);
-    EXPECT_EQ(w.GetPeriod(Ctl::编辑框年), 0);
+    EXPECT_EQ(w.GetPeriod(Ctl::ClockTimer), 0) << "stopped until set";
+    w.SetPeriod(Ctl::ClockTimer, 1000);
+    w.SetPeriod(Ctl::ReminderTimer, -5);
+    w.SetPeriod(Ctl::TargetYear, 1000);  // no timer: nothing
+    EXPECT_EQ(w.GetPeriod(Ctl::ClockTimer), 1000);
+    EXPECT_EQ(w.GetPeriod(Ctl::ReminderTimer), 0);
+    EXPECT_EQ(w.GetPeriod(Ctl::ScheduleTimer), 0);
+    EXPECT_EQ(w.GetPeriod(Ctl::TargetYear), 0);
     EXPECT_THAT(w.calls, ElementsAre("period 1000", "period 0")) << "each set starts its timer anew";
 }
 
 TEST(WindowBaseTest, APositionReachesTheWidgetAsAPercentage) {
     RecordingWindow w;
     for (std::int64_t position : {std::int64_t{-5}, std::int64_t{40}, std::int64_t{250}})
-        w.SetProperty(Ctl::渐变进度条1, Prop::Position, position);
+        w.SetProperty(Ctl::CpuLoadBar, Prop::Position, position);
     EXPECT_THAT(w.calls, ElementsAre("set 渐变进度条1.Position=0", "set 渐变进度条1.Position=40",
                                      "set 渐变进度条1.Position=100"));
 }
@@ -112,10 +113,10 @@ TEST(WindowBaseTest, TextColoursStartFromTheLayoutAndTheWindowItselfHasNone) {
         EXPECT_EQ(AsInteger(w.GetProperty(spec.name, Prop::TextColour)), spec.textColour);
     EXPECT_EQ(w.TextColourOf(Ctl::Count), kNoColour);
 
-    w.SetProperty(Ctl::标签1, Prop::TextColour, kRed);
-    w.SetProperty(Ctl::主窗口, Prop::TextColour, kRed);
-    EXPECT_EQ(w.TextColourOf(Ctl::标签1), kRed);
-    EXPECT_EQ(w.TextColourOf(Ctl::主窗口), kNoColour);
+    w.SetProperty(Ctl::YearUnit, Prop::TextColour, kRed);
+    w.SetProperty(Ctl::MainWindow, Prop::TextColour, kRed);
+    EXPECT_EQ(w.TextColourOf(Ctl::YearUnit), kRed);
+    EXPECT_EQ(w.TextColourOf(Ctl::MainWindow), kNoColour);
     EXPECT_THAT(w.calls, ElementsAre("colour 标签1"));
 }
 

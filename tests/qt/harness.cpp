@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "control_names.h"
 #include "core/text.h"
 #include "platform/qt/compat.h"
 #include "platform/qt/system/runtime.h"
@@ -123,7 +124,7 @@ RunningApp::RunningApp(LoopbackSystem& system, TestClock& clock) : system_(syste
 
 RunningApp::~RunningApp() {
     if (!ended_) {
-        Menu(Ctl::菜单退出);
+        Menu(Ctl::ExitItem);
         if (!WaitEnded()) {
             // A test that failed left a handler waiting in a box or dialog: "退出" waits for it. Answer them all.
             Call([] {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "control_names.h"
 #include "harness.h"
 #include "real_values.h"
 
@@ -65,7 +66,7 @@ TEST_F(WindowLayout, EveryControlStandsAtItsLayoutPixelsWithItsState) {
             QWidget* c = w.Control(spec.name);
             ASSERT_NE(c, nullptr);
             int left = spec.left, top = spec.top;
-            if (spec.parent != Ctl::主窗口) {
+            if (spec.parent != Ctl::MainWindow) {
                 left += SpecOf(spec.parent).left;
                 top += SpecOf(spec.parent).top;
             }
@@ -85,7 +86,7 @@ TEST_F(WindowLayout, EveryControlStandsAtItsLayoutPixelsWithItsState) {
                 edit->setText(before);
             }
         }
-        const QFont font = w.Control(Ctl::标签24)->font();
+        const QFont font = w.Control(Ctl::AdvancedLink)->font();
         EXPECT_EQ(font.family().toStdString(), "宋体");
         EXPECT_EQ(font.pixelSize(), 12);
         EXPECT_TRUE(font.underline());
@@ -93,15 +94,14 @@ TEST_F(WindowLayout, EveryControlStandsAtItsLayoutPixelsWithItsState) {
 }
 
 TEST_F(WindowLayout, RadioButtonsFormOneGroup) {
-    const Ctl radios[] = {Ctl::单选框关机, Ctl::单选框重启, Ctl::单选框注销,
-                          Ctl::单选框待机, Ctl::单选框显示, Ctl::单选框监视};
+    const Ctl radios[] = {Ctl::PowerOff, Ctl::Restart, Ctl::LogOff, Ctl::Standby, Ctl::DisplayOff, Ctl::MonitorOff};
     for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), 0) << ControlName(r);
-    for (Ctl picked : {Ctl::单选框注销, Ctl::单选框监视}) {
+    for (Ctl picked : {Ctl::LogOff, Ctl::MonitorOff}) {
         app->Click(picked);
         Drain();
         for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), r == picked ? 1 : 0) << ControlName(r);
     }
-    app->Set(Ctl::单选框监视, Prop::Ticked, std::int64_t{0});
+    app->Set(Ctl::MonitorOff, Prop::Ticked, std::int64_t{0});
     for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), 0) << "the window can clear the group";
 }
 
@@ -130,11 +130,11 @@ TEST_F(WindowLayout, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole) {
         Ctl box;
         const char* text;
     };
-    const Target targets[] = {{Ctl::编辑框年, "2026"},
-                              {Ctl::编辑框月, "12"},
-                              {Ctl::编辑框日, "28"},
-                              {Ctl::编辑框时, "23"},
-                              {Ctl::编辑框分, "59"}};
+    const Target targets[] = {{Ctl::TargetYear, "2026"},
+                              {Ctl::TargetMonth, "12"},
+                              {Ctl::TargetDay, "28"},
+                              {Ctl::TargetHour, "23"},
+                              {Ctl::TargetMinute, "59"}};
     for (const Target& t : targets) app->Set(t.box, Prop::Text, std::string(t.text));
     Call([&] {
         qt::MainWindow& w = app->Window();
@@ -197,16 +197,16 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
                                          "192.168.100.200", 1048576};
     app = std::make_unique<RunningApp>(system, clock);
     // Cutting a text changes nothing that the window port reads back: the reminder's balloon reads these whole.
-    EXPECT_EQ(app->Text(Ctl::标签13), system.facts->computerName);
-    EXPECT_EQ(app->Text(Ctl::标签14), system.facts->processorName);
+    EXPECT_EQ(app->Text(Ctl::ComputerName), system.facts->computerName);
+    EXPECT_EQ(app->Text(Ctl::ProcessorName), system.facts->processorName);
     Call([&] {
-        EXPECT_EQ(app->Window().Control(Ctl::标签14)->toolTip().toStdString(), system.facts->processorName);
-        EXPECT_EQ(app->Window().Control(Ctl::标签16)->toolTip().toStdString(), "");
+        EXPECT_EQ(app->Window().Control(Ctl::ProcessorName)->toolTip().toStdString(), system.facts->processorName);
+        EXPECT_EQ(app->Window().Control(Ctl::MemorySize)->toolTip().toStdString(), "");
     });
 
     // What shows on the window besides the values: every placed control but the frames, the status strip and the
     // labels that stay empty.
-    const std::set<Ctl> background = {Ctl::标签6, Ctl::标签17, Ctl::标签25};
+    const std::set<Ctl> background = {Ctl::InfoBackdrop, Ctl::IpBackdrop, Ctl::SpareLabel};
     for (const RealValue& row : rows) {
         SCOPED_TRACE(std::string(ControlName(row.label)) + " \"" + row.value + "\"");
         Call([&] {
@@ -280,8 +280,8 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
 }
 
 TEST_F(WindowLayout, ScreenshotOfTheMainWindow) {
-    app->Tick(Ctl::时钟当前时间);
-    ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::标签时间).empty(); }));
+    app->Tick(Ctl::ClockTimer);
+    ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::ClockLine).empty(); }));
     const QString dir = TAVRO_SCREENSHOT_DIR;
     bool saved = false;
     Call([&] {

@@ -54,8 +54,8 @@ protected:
     void SaveToPowerOffNow() {
         WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()));
         app = std::make_unique<RunningApp>(loopback, clock);
-        app->Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
-        app->Click(Ctl::按钮保存);
+        app->Set(Ctl::PowerOff, Prop::Ticked, std::int64_t{1});
+        app->Click(Ctl::SaveButton);
         ASSERT_TRUE(MessageBoxText("提示").has_value());
         ASSERT_TRUE(PressOk("提示"));
     }
@@ -121,13 +121,14 @@ TEST_F(PowerTest, ASlowLogindLeavesTheWindowTicking) {
     ASSERT_TRUE(held.WaitCalled()) << "the schedule's tick did not power off";
 
     clock.Set(At(2026, 12, 13, 9, 0, 42));
-    app->Tick(Ctl::时钟当前时间);
-    EXPECT_TRUE(WaitUntil([&] { return app->Text(Ctl::标签时间) == "2026-12-13 09:00:42  星期天"; }))
-        << app->Text(Ctl::标签时间);
-    EXPECT_EQ(app->Get(Ctl::时钟定时, Prop::Period), 1000) << "the schedule's handler went on before logind answered";
+    app->Tick(Ctl::ClockTimer);
+    EXPECT_TRUE(WaitUntil([&] { return app->Text(Ctl::ClockLine) == "2026-12-13 09:00:42  星期天"; }))
+        << app->Text(Ctl::ClockLine);
+    EXPECT_EQ(app->Get(Ctl::ScheduleTimer, Prop::Period), 1000)
+        << "the schedule's handler went on before logind answered";
 
     held.Release();
-    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::时钟定时, Prop::Period) == 0; })) << "the match disarms";
+    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::ScheduleTimer, Prop::Period) == 0; })) << "the match disarms";
     const auto calls = MockCalls(kLogind, "PowerOff");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], QVariantList{false});
@@ -529,15 +530,15 @@ protected:
         ReplaceMockMethod(kTimedated, "org.freedesktop.timedate1", "SetTime", "xbb", "", "");
         ResetMachineState();
     }
-    // Starts with 选择框8 ticked and presses Save; answers the confirmation and the time's box. With `clockStopped`
+    // Starts with SyncTime ticked and presses Save; answers the confirmation and the time's box. With `clockStopped`
     // the live clock is stopped first: its next tick would write the time over the caption the sync leaves.
     void SaveWithSync(bool clockStopped = false) {
         WriteBytes(SettingsPath(),
                    FirstStartFileWithLocalHosts(clock.Get(), "127.0.0.1:" + std::to_string(server.port())));
         app = std::make_unique<RunningApp>(system, clock);
-        if (clockStopped) app->Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{0});
-        app->Set(Ctl::选择框8, Prop::Ticked, std::int64_t{1});
-        app->Click(Ctl::按钮保存);
+        if (clockStopped) app->Set(Ctl::ClockTimer, Prop::Period, std::int64_t{0});
+        app->Set(Ctl::SyncTime, Prop::Ticked, std::int64_t{1});
+        app->Click(Ctl::SaveButton);
         ASSERT_TRUE(PressOkOf("提示"));
         ASSERT_TRUE(PressOkOf("同步时间结束"));
     }
@@ -573,7 +574,7 @@ TEST_F(NetworkTime, TheClockMovesByThePageTimeLessTheTimeItArrivedWithThePasswor
     const qint64 moveUs = calls[0][0].toLongLong();
     EXPECT_GE(moveUs, pageUs - after - slackUs);
     EXPECT_LE(moveUs, pageUs - before + slackUs);
-    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::标签时间, Prop::TextColour) == kGreen; }));
+    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::ClockLine, Prop::TextColour) == kGreen; }));
 }
 
 // A wrong password, a cancelled prompt, and automatic time synchronisation being on, as timedated and polkit answer
@@ -591,8 +592,8 @@ TEST_F(NetworkTime, ARefusalTakesTheFailureRoad) {
                                       QString("raise dbus.exceptions.DBusException('refused', name='%1')").arg(error)));
         SaveWithSync(true);
         EXPECT_EQ(MessageBoxText("网络校时：", 10000).value_or("(no box)"), "设置系统时间失败！");
-        EXPECT_EQ(app->Text(Ctl::标签时间), "设置系统时间失败！");
-        EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed);
+        EXPECT_EQ(app->Text(Ctl::ClockLine), "设置系统时间失败！");
+        EXPECT_EQ(app->Get(Ctl::ClockLine, Prop::TextColour), kRed);
         EXPECT_EQ(MockCalls(kTimedated, "SetTime").size(), 1u);
         ASSERT_TRUE(PressOk("网络校时："));
         app.reset();
@@ -609,14 +610,14 @@ TEST_F(NetworkTime, TheWindowKeepsTickingWhileTheClockWaitsAtThePrompt) {
     ASSERT_TRUE(held.WaitCalled());
 
     clock.Set(At(2026, 12, 13, 9, 0, 42));
-    app->Tick(Ctl::时钟当前时间);
-    EXPECT_TRUE(WaitUntil([&] { return app->Text(Ctl::标签时间) == "2026-12-13 09:00:42  星期天"; }))
-        << app->Text(Ctl::标签时间);
-    EXPECT_EQ(app->Get(Ctl::标签时间, Prop::TextColour), kRed) << "the handler went on before timedated answered";
+    app->Tick(Ctl::ClockTimer);
+    EXPECT_TRUE(WaitUntil([&] { return app->Text(Ctl::ClockLine) == "2026-12-13 09:00:42  星期天"; }))
+        << app->Text(Ctl::ClockLine);
+    EXPECT_EQ(app->Get(Ctl::ClockLine, Prop::TextColour), kRed) << "the handler went on before timedated answered";
     EXPECT_FALSE(MessageBoxOpen("网络校时："));
 
     held.Release();
-    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::标签时间, Prop::TextColour) == kGreen; }));
+    EXPECT_TRUE(WaitUntil([&] { return app->Get(Ctl::ClockLine, Prop::TextColour) == kGreen; }));
 }
 
 // The session ends while the password prompt is open: the handler goes no further, and uses nothing of the window

@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "control_names.h"
 #include "core/files.h"
 #include "core/layout.h"
 #include "harness.h"
@@ -48,7 +49,7 @@ protected:
     }
     // Presses Save and answers its confirmation.
     void Save() {
-        app->Click(Ctl::按钮保存);
+        app->Click(Ctl::SaveButton);
         ASSERT_EQ(MessageBoxText("提示").value_or("(no box)"), "您的设置已经生效,最小化到托盘!");
         ASSERT_TRUE(PressOk("提示"));
     }
@@ -59,8 +60,8 @@ protected:
     std::unique_ptr<RunningApp> app;
 };
 
-const Ctl kTargetBoxes[] = {Ctl::编辑框年, Ctl::编辑框月, Ctl::编辑框日, Ctl::编辑框时, Ctl::编辑框分};
-const Ctl kOptions[] = {Ctl::选择框5, Ctl::选择框8, Ctl::选择框7, Ctl::选择框4};
+const Ctl kTargetBoxes[] = {Ctl::TargetYear, Ctl::TargetMonth, Ctl::TargetDay, Ctl::TargetHour, Ctl::TargetMinute};
+const Ctl kOptions[] = {Ctl::MinimiseToTray, Ctl::SyncTime, Ctl::Reminder, Ctl::StartWithSession};
 
 TEST_F(WindowTest, FirstStartWritesTheTimeKeysBesideTheProgramAndTheClockRuns) {
     RunningApp& w = Start();
@@ -68,38 +69,38 @@ TEST_F(WindowTest, FirstStartWritesTheTimeKeysBesideTheProgramAndTheClockRuns) {
     const char* shown[] = {"2026", "12", "13", "9", "5"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(w.Text(kTargetBoxes[i]), shown[i]) << ControlName(kTargetBoxes[i]);
     for (Ctl c : kOptions) EXPECT_EQ(w.Get(c, Prop::Ticked), 0) << ControlName(c);
-    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
-    EXPECT_EQ(w.Get(Ctl::时钟定时, Prop::Period), 0) << "start-up arms no schedule";
-    EXPECT_EQ(w.Get(Ctl::时钟提示, Prop::Period), 0);
-    EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
-    EXPECT_EQ(w.Text(Ctl::组合框1), "选择方式");
-    EXPECT_EQ(w.Get(Ctl::组合框1, Prop::SelectedIndex), -1);
+    EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1);
+    EXPECT_EQ(w.Get(Ctl::ScheduleTimer, Prop::Period), 0) << "start-up arms no schedule";
+    EXPECT_EQ(w.Get(Ctl::ReminderTimer, Prop::Period), 0);
+    EXPECT_EQ(w.Get(Ctl::ClockTimer, Prop::Period), 1000);
+    EXPECT_EQ(w.Text(Ctl::TaskKind), "选择方式");
+    EXPECT_EQ(w.Get(Ctl::TaskKind, Prop::SelectedIndex), -1);
     // The facts come from the fixture /proc.
-    EXPECT_EQ(w.Text(Ctl::标签13), "fixture-pc");
-    EXPECT_EQ(w.Text(Ctl::标签14), "Fixture CPU 3.0GHz");
-    EXPECT_EQ(w.Text(Ctl::标签16), "2048MB");
+    EXPECT_EQ(w.Text(Ctl::ComputerName), "fixture-pc");
+    EXPECT_EQ(w.Text(Ctl::ProcessorName), "Fixture CPU 3.0GHz");
+    EXPECT_EQ(w.Text(Ctl::MemorySize), "2048MB");
 
     clock.Set(At(2026, 12, 14, 0, 0, 1));
     // The timer's own ticks, on whole seconds, with nothing queued.
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-14 00:00:01  星期一"; }, 3000))
-        << w.Text(Ctl::标签时间);
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签21).find(" 毫秒") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-14 00:00:01  星期一"; }, 3000))
+        << w.Text(Ctl::ClockLine);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::Latency).find(" 毫秒") != std::string::npos; }));
     EXPECT_TRUE(MockCalls(kLogind, "PowerOff").empty()) << "start-up must carry out nothing";
 
     // ProcessPendingEvents lets a due tick run and takes no input: a click that came meanwhile waits for the caller.
     std::string caption, day;
     Call([&] {
-        ClickThroughX(w.Window().Control(Ctl::按钮3));
+        ClickThroughX(w.Window().Control(Ctl::NowButton));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the click has reached the program by now
         clock.Set(At(2026, 12, 14, 0, 0, 2));
-        w.Window().TickNow(Ctl::时钟当前时间);
+        w.Window().TickNow(Ctl::ClockTimer);
         w.Window().RuntimePort().ProcessPendingEvents();
-        caption = w.Window().GetText(Ctl::标签时间);
-        day = w.Window().GetText(Ctl::编辑框日);
+        caption = w.Window().GetText(Ctl::ClockLine);
+        day = w.Window().GetText(Ctl::TargetDay);
     });
     EXPECT_EQ(caption, "2026-12-14 00:00:02  星期一");
     EXPECT_EQ(day, "13") << "the click ran in the middle of the caller";
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框日) == "14"; })) << "the click runs once the caller is done";
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::TargetDay) == "14"; })) << "the click runs once the caller is done";
 }
 
 TEST_F(WindowTest, DefaultThenSaveShutsDownAndDeletesTheFileAtTheNextTickAndStoresEverything) {
@@ -107,26 +108,26 @@ TEST_F(WindowTest, DefaultThenSaveShutsDownAndDeletesTheFileAtTheNextTickAndStor
     WriteBytes(doomed, "x");
     WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()));
     RunningApp& w = Start();
-    w.Select(Ctl::组合框1, 2);  // 删除文件
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::组合框1, Prop::SelectedIndex) == 2; }));
-    w.Set(Ctl::编辑框1, Prop::Text, doomed);
-    w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
-    w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{1});
+    w.Select(Ctl::TaskKind, 2);  // 删除文件
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::TaskKind, Prop::SelectedIndex) == 2; }));
+    w.Set(Ctl::TaskPath, Prop::Text, doomed);
+    w.Set(Ctl::PowerOff, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{1});
 
     clock.Set(At(2026, 12, 13, 10, 41, 3));
-    w.Click(Ctl::按钮3);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框时) == "10" && w.Text(Ctl::编辑框分) == "41"; }));
+    w.Click(Ctl::NowButton);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TargetHour) == "10" && w.Text(Ctl::TargetMinute) == "41"; }));
     EXPECT_TRUE(ReadBytes(doomed) == "x") << "默认 stores and arms nothing";
     clock.Set(At(2026, 12, 13, 10, 41, 30));  // still the same minute
     Save();
 
-    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::时钟定时, Prop::Period) == 0; }, 3000)) << "the match disarms";
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::ScheduleTimer, Prop::Period) == 0; }, 3000)) << "the match disarms";
     EXPECT_FALSE(PathIsFile(doomed)) << "删除文件 ran at the first tick";
     // The power action went to logind, once: the mocked one on the test's private system bus.
     const auto powerOffs = MockCalls(kLogind, "PowerOff");
     ASSERT_EQ(powerOffs.size(), 1u);
     EXPECT_EQ(powerOffs[0], QVariantList{false});
-    w.Tick(Ctl::时钟定时);
+    w.Tick(Ctl::ScheduleTimer);
     Drain();
     EXPECT_EQ(MockCalls(kLogind, "PowerOff").size(), 1u) << "a disarmed schedule never fires again";
 
@@ -142,7 +143,7 @@ TEST_F(WindowTest, DefaultThenSaveShutsDownAndDeletesTheFileAtTheNextTickAndStor
         << entry;
     EXPECT_NE(entry.find("\nName=蓝杉定时器\n"), std::string::npos);
 
-    w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{0});
+    w.Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{0});
     Save();
     EXPECT_TRUE(WaitUntil([] { return ReadBytes(qt::AutostartEntryPath()).empty(); }))
         << "a Save without 选择框4 removes the entry";
@@ -155,22 +156,22 @@ TEST_F(WindowTest, RestoresAtStartHidesToTheTrayOnCloseAndComesBackFromTheMenu) 
     RunningApp& w = Start();
     const char* shown[] = {"2027", "1", "2", "3", "05"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(w.Text(kTargetBoxes[i]), shown[i]) << ControlName(kTargetBoxes[i]);
-    EXPECT_EQ(w.Text(Ctl::编辑框1), "/tmp/音乐");
+    EXPECT_EQ(w.Text(Ctl::TaskPath), "/tmp/音乐");
     for (Ctl c : kOptions) EXPECT_EQ(w.Get(c, Prop::Ticked), 1) << ControlName(c);
-    EXPECT_EQ(w.Get(Ctl::单选框关机, Prop::Ticked), 0) << "the action buttons are not restored";
-    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1) << "a ticked 选择框5 still shows the window at start";
+    EXPECT_EQ(w.Get(Ctl::PowerOff, Prop::Ticked), 0) << "the action buttons are not restored";
+    EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1) << "a ticked 选择框5 still shows the window at start";
 
     w.Close();
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; }));
     EXPECT_FALSE(w.Ended()) << "closing with 选择框5 ticked only hides";
-    w.Menu(Ctl::菜单选项);
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
-    EXPECT_EQ(w.Text(Ctl::编辑框分), "05");
-    EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
+    w.Menu(Ctl::ShowItem);
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 1; }));
+    EXPECT_EQ(w.Text(Ctl::TargetMinute), "05");
+    EXPECT_EQ(w.Get(Ctl::ClockTimer, Prop::Period), 1000);
 
     w.Close();
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
-    w.Menu(Ctl::菜单退出);
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; }));
+    w.Menu(Ctl::ExitItem);
     EXPECT_TRUE(w.WaitEnded()) << "退出 ends the program also while hidden";
 }
 
@@ -296,11 +297,11 @@ protected:
         WriteBytes(SettingsPath(), kBefore);
         qt::WriteAutostartEntry("/opt/earlier/tavro");
         RunningApp& w = Start();
-        EXPECT_EQ(w.Text(Ctl::编辑框1), "/tmp/a");
-        w.Set(Ctl::编辑框1, Prop::Text, std::string("/tmp/b"));
-        w.Set(Ctl::编辑框分, Prop::Text, std::string("5"));
-        w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
-        w.Click(Ctl::按钮保存);
+        EXPECT_EQ(w.Text(Ctl::TaskPath), "/tmp/a");
+        w.Set(Ctl::TaskPath, Prop::Text, std::string("/tmp/b"));
+        w.Set(Ctl::TargetMinute, Prop::Text, std::string("5"));
+        w.Set(Ctl::PowerOff, Prop::Ticked, std::int64_t{1});
+        w.Click(Ctl::SaveButton);
         return MessageBoxText("提示").has_value();
     }
     std::string Autostart() { return ReadBytes(qt::AutostartEntryPath()); }
@@ -316,7 +317,7 @@ TEST_F(EventsDuringSave, CloseAndExitWaitForSaveAndLoseNothing) {
     };
     const Row rows[] = {
         {"close request", [](RunningApp& w) { w.Close(); }},
-        {"退出 from the tray menu", [](RunningApp& w) { w.Menu(Ctl::菜单退出); }},
+        {"退出 from the tray menu", [](RunningApp& w) { w.Menu(Ctl::ExitItem); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -383,8 +384,8 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     RunningApp& w = *app;
     // Real clicks: on "默认", which would put the current minute into the boxes, and on "最小化到托盘", which would
     // change what Save writes after its confirmation.
-    Call([&] { ClickThroughX(w.Window().Control(Ctl::按钮3)); });
-    Call([&] { ClickThroughX(w.Window().Control(Ctl::选择框5)); });
+    Call([&] { ClickThroughX(w.Window().Control(Ctl::NowButton)); });
+    Call([&] { ClickThroughX(w.Window().Control(Ctl::MinimiseToTray)); });
     ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
     Drain();
     bool menuOpen = true;
@@ -393,9 +394,9 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     EXPECT_TRUE(MessageBoxOpen("提示"));
     ASSERT_TRUE(PressOk("提示"));
     Drain();
-    EXPECT_EQ(w.Text(Ctl::编辑框分), "5") << "the click was refused, not held back";
-    EXPECT_EQ(w.Text(Ctl::编辑框时), "3");
-    EXPECT_EQ(w.Get(Ctl::选择框5, Prop::Ticked), 0) << "the box took no input";
+    EXPECT_EQ(w.Text(Ctl::TargetMinute), "5") << "the click was refused, not held back";
+    EXPECT_EQ(w.Text(Ctl::TargetHour), "3");
+    EXPECT_EQ(w.Get(Ctl::MinimiseToTray, Prop::Ticked), 0) << "the box took no input";
     EXPECT_EQ(Key("zxh"), "0");
 }
 
@@ -405,7 +406,7 @@ TEST_F(EventsDuringSave, TextFromTheInputMethodIsHeldLikeKeys) {
     ASSERT_TRUE(SaveAndHoldTheConfirmation());
     RunningApp& w = *app;
     Call([&] {
-        QWidget* path = w.Window().Control(Ctl::编辑框1);
+        QWidget* path = w.Window().Control(Ctl::TaskPath);
         // As the application hands the input method's work to the focused box: a query, then a commit.
         QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImCursorPosition);
         QCoreApplication::sendEvent(path, &query);
@@ -413,7 +414,7 @@ TEST_F(EventsDuringSave, TextFromTheInputMethodIsHeldLikeKeys) {
         commit.setCommitString(QString::fromUtf8("输入法的字"));
         QCoreApplication::sendEvent(path, &commit);
     });
-    EXPECT_EQ(w.Text(Ctl::编辑框1), "/tmp/b") << "the commit reached the box";
+    EXPECT_EQ(w.Text(Ctl::TaskPath), "/tmp/b") << "the commit reached the box";
     ASSERT_TRUE(PressOk("提示"));
     Drain();
     EXPECT_EQ(Key("path"), "/tmp/b") << "Save wrote what the input method typed meanwhile";
@@ -422,9 +423,9 @@ TEST_F(EventsDuringSave, TextFromTheInputMethodIsHeldLikeKeys) {
     Call([&] {
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("字"));
-        QCoreApplication::sendEvent(w.Window().Control(Ctl::编辑框1), &commit);
+        QCoreApplication::sendEvent(w.Window().Control(Ctl::TaskPath), &commit);
     });
-    EXPECT_EQ(w.Text(Ctl::编辑框1), "/tmp/b字");
+    EXPECT_EQ(w.Text(Ctl::TaskPath), "/tmp/b字");
 }
 
 // A desktop without a tray (stock GNOME, some Kylin sessions): qt.NoTrayHost runs these alone, without the tray host
@@ -442,13 +443,13 @@ protected:
 TEST_F(NoTrayHost, ClosingWithMinimiseToTrayMinimisesToTheTaskbarInsteadOfHiding) {
     WriteBytes(SettingsPath(), FirstStartFileWithLocalHosts(clock.Get()) + "zxh=1\r\n");
     RunningApp& w = Start();
-    ASSERT_EQ(w.Get(Ctl::选择框5, Prop::Ticked), 1);
+    ASSERT_EQ(w.Get(Ctl::MinimiseToTray, Prop::Ticked), 1);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first close" : "closed again after coming back");
         w.Close();
         EXPECT_TRUE(WaitUntil([&] { return w.Window().isMinimized(); })) << "not minimised";
         // On the taskbar: still shown, where a hidden window would have no way back at all.
-        EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1) << "hidden with no tray icon to come back through";
+        EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1) << "hidden with no tray icon to come back through";
         bool mapped = false;
         Call([&] { mapped = w.Window().windowHandle() && w.Window().windowHandle()->isVisible(); });
         EXPECT_TRUE(mapped);
@@ -461,9 +462,9 @@ TEST_F(NoTrayHost, ClosingWithMinimiseToTrayMinimisesToTheTaskbarInsteadOfHiding
         });
         EXPECT_FALSE(minimised);
         clock.Set(At(2026, 12, 13, 9, 30, round));
-        EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间).rfind("2026-12-13 09:30:0", 0) == 0; }, 3000));
+        EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine).rfind("2026-12-13 09:30:0", 0) == 0; }, 3000));
     }
-    w.Menu(Ctl::菜单退出);
+    w.Menu(Ctl::ExitItem);
     EXPECT_TRUE(w.WaitEnded());
 }
 
@@ -480,22 +481,22 @@ TEST_F(NoTrayHost, ATrayThatComesUpLaterIsUsedFromTheNextClose) {
     ASSERT_TRUE(tray.Running()) << "the test's tray did not get the tray selection";
     ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); })) << "Qt sees no tray";
     w.Close();
-    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; })) << "not hidden behind the icon";
-    w.Menu(Ctl::菜单选项);
-    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
-    w.Menu(Ctl::菜单退出);
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; })) << "not hidden behind the icon";
+    w.Menu(Ctl::ShowItem);
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 1; }));
+    w.Menu(Ctl::ExitItem);
     EXPECT_TRUE(w.WaitEnded());
 }
 
 TEST_F(WindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
     RunningApp& w = Start();
-    w.Set(Ctl::编辑框1, Prop::Text, std::string("/old"));
-    w.Select(Ctl::组合框1, 0);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1) == "[输入定时结束的进程名]"; }));
-    EXPECT_EQ(w.Get(Ctl::按钮1, Prop::Visible), 0);
-    w.Select(Ctl::组合框1, 3);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1).empty(); }));
-    EXPECT_EQ(w.Get(Ctl::按钮1, Prop::Visible), 1);
+    w.Set(Ctl::TaskPath, Prop::Text, std::string("/old"));
+    w.Select(Ctl::TaskKind, 0);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath) == "[输入定时结束的进程名]"; }));
+    EXPECT_EQ(w.Get(Ctl::BrowseButton, Prop::Visible), 0);
+    w.Select(Ctl::TaskKind, 3);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath).empty(); }));
+    EXPECT_EQ(w.Get(Ctl::BrowseButton, Prop::Visible), 1);
 
     const std::string file = TestDirectory() + "/曲子.mp3";
     WriteBytes(file, "ID3");
@@ -505,7 +506,7 @@ TEST_F(WindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
         return static_cast<QFileDialog*>(nullptr);
     };
     QStringList filters;
-    w.Click(Ctl::按钮1);
+    w.Click(Ctl::BrowseButton);
     ASSERT_TRUE(WaitUntil([&] { return dialog() != nullptr; }, 10000)) << "no open-file dialog";
     Call([&] {
         filters = dialog()->nameFilters();
@@ -513,9 +514,9 @@ TEST_F(WindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
     });
     EXPECT_EQ(filters, (QStringList{"可执行文件 (*)", "Mp3文件 (*.mp3)"}));
     Drain();
-    EXPECT_EQ(w.Text(Ctl::编辑框1), "");
+    EXPECT_EQ(w.Text(Ctl::TaskPath), "");
 
-    w.Click(Ctl::按钮1);
+    w.Click(Ctl::BrowseButton);
     ASSERT_TRUE(WaitUntil([&] { return dialog() != nullptr; }, 10000));
     // Typed into the dialog's file name box, as the user does.
     Call([&] {
@@ -524,7 +525,7 @@ TEST_F(WindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
         name->setText(QString::fromStdString(file));
         static_cast<QDialog*>(dialog())->accept();
     });
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1) == file; })) << w.Text(Ctl::编辑框1);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath) == file; })) << w.Text(Ctl::TaskPath);
     std::remove(file.c_str());
 }
 
@@ -534,13 +535,13 @@ TEST_F(WindowTest, ReminderStartedBySaveShowsTheInformationAsANotification) {
     RunningApp& w = Start();
     const char* target[] = {"2026", "12", "13", "14", "30"};
     for (int i = 0; i < 5; ++i) w.Set(kTargetBoxes[i], Prop::Text, std::string(target[i]));
-    w.Set(Ctl::选择框7, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::Reminder, Prop::Ticked, std::int64_t{1});
     Save();
-    ASSERT_EQ(w.Get(Ctl::时钟提示, Prop::Period), 1000) << "two minutes ahead starts the reminder";
+    ASSERT_EQ(w.Get(Ctl::ReminderTimer, Prop::Period), 1000) << "two minutes ahead starts the reminder";
     // The schedule's tick reads the target the balloon names; the clock's fills the latency.
-    w.Tick(Ctl::时钟定时);
-    w.Tick(Ctl::时钟当前时间);
-    w.Tick(Ctl::时钟提示);
+    w.Tick(Ctl::ScheduleTimer);
+    w.Tick(Ctl::ClockTimer);
+    w.Tick(Ctl::ReminderTimer);
     std::vector<QVariantList> notes;
     ASSERT_TRUE(WaitUntil([&] {
         notes = MockCalls(kNotifications, "Notify");
@@ -564,15 +565,15 @@ TEST_F(WindowTest, AdvancedNoticeOnBothTriggersWhileTheClockKeepsTicking) {
     const std::string notice =
         "自定义提示时间,提示类型,提示方式,更多功能,将下一版本开发.\n本版本系统默认提前2分钟提示信息！\n"
         "感谢您的支持,蓝杉网络科技";
-    w.Click(Ctl::选择框7);
+    w.Click(Ctl::Reminder);
     EXPECT_EQ(MessageBoxText("提示").value_or("(no box)"), notice);
     // The box waits, and the live clock goes on meanwhile.
     clock.Set(At(2026, 12, 13, 9, 6, 0));
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:06:00  星期天"; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-13 09:06:00  星期天"; }, 3000));
     ASSERT_TRUE(PressOk("提示"));
 
     PostCall([&] {
-        QWidget* label = w.Window().Control(Ctl::标签24);
+        QWidget* label = w.Window().Control(Ctl::AdvancedLink);
         QCoreApplication::postEvent(
             label, new QMouseEvent(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(label->mapToGlobal(QPoint(4, 4))),
                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));

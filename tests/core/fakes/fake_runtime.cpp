@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/waits.h"
+#include "control_names.h"
 #include "core/files.h"
 #include "core/texts.h"
 #include "fakes/fake_window.h"

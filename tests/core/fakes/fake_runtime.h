@@ -34,7 +34,7 @@ public:
     bool setClockResult = true;
     std::set<std::string> failingIniKeys;  // a write with one of these keys fails and leaves the file alone
     bool openDialogResult = false;
-    std::string openDialogFile;           // written to 通用对话框1.FileName when the dialog "chooses" a file
+    std::string openDialogFile;           // written to OpenDialog.FileName when the dialog "chooses" a file
     std::function<void()> duringMessage;  // runs inside ShowMessage, as ticks do while a box is open
     bool trayIconShown = true;            // false: a desktop without a tray, or a taskbar that refused the icon
 

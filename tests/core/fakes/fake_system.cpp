@@ -1,6 +1,7 @@
 #include "fakes/fake_system.h"
 
 #include "app/waits.h"
+#include "control_names.h"
 
 namespace tavro::test {
 

@@ -1,5 +1,6 @@
 #include "fakes/fake_window.h"
 
+#include "control_names.h"
 #include "core/layout.h"
 
 namespace tavro::test {

@@ -1,5 +1,5 @@
 // A window that holds a value for every (control, property), starting from the layout table, and logs every read
-// ("get 编辑框年.Text") and write ("set 时钟定时.Period=1000").
+// ("get 编辑框年.Text") and write ("set 时钟定时.Period=1000"), controls by their designer names.
 #pragma once
 
 #include <cstdint>

@@ -129,7 +129,7 @@ LRESULT CALLBACK WatchModal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK WatchClock(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-    if (message == WM_TIMER && wParam == win32::TimerId(Ctl::时钟当前时间)) {
+    if (message == WM_TIMER && wParam == win32::TimerId(Ctl::ClockTimer)) {
         wchar_t text[64] = {};
         GetWindowTextW(g_clock.label, text, 64);
         int y, mo, d, h, mi, s;
@@ -197,11 +197,11 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     window = &main;
     if (!main.Create(instance)) return 1;
     HWND hwnd = main.Handle();
-    g_clock.label = main.ControlHandle(Ctl::标签时间);
+    g_clock.label = main.ControlHandle(Ctl::ClockLine);
     SetWindowSubclass(hwnd, WatchClock, 1, 0);
     // All three timers: the schedule (its target lies far ahead, see scripts/bench) and the reminder too.
-    main.SetPeriod(Ctl::时钟定时, 1000);
-    main.SetPeriod(Ctl::时钟提示, 1000);
+    main.SetPeriod(Ctl::ScheduleTimer, 1000);
+    main.SetPeriod(Ctl::ReminderTimer, 1000);
 
     // A second thread asks the window every 20 ms for an empty message and times the answer: the longest answer
     // is the longest the window went without handling its messages.
@@ -243,7 +243,7 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
             phase = 2;
             cpuShown = CpuMs() - cpuStart;
             hiddenTick = t;
-            main.SetVisible(Ctl::主窗口, false);
+            main.SetVisible(Ctl::MainWindow, false);
         } else if (phase == 2 && t - startTick >= static_cast<ULONGLONG>(seconds) * 1000) {
             break;
         }
@@ -265,9 +265,9 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     std::printf("clock_ticks %d\nclock_skipped_seconds %d\nclock_repeated_seconds %d\n", g_clock.ticks, g_clock.skipped,
                 g_clock.repeated);
     // What the user sees of the echo at the end: " -1 毫秒" when the host never answered.
-    if (!silentHost.empty()) std::printf("latency_caption %s\n", main.GetText(Ctl::标签21).c_str());
+    if (!silentHost.empty()) std::printf("latency_caption %s\n", main.GetText(Ctl::Latency).c_str());
     std::fflush(stdout);
-    main.RuntimePort().DestroyMainWindow(Ctl::主窗口);
+    main.RuntimePort().DestroyMainWindow(Ctl::MainWindow);
     if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsFile().c_str());
     return 0;
 }
@@ -284,7 +284,7 @@ int SaveSilent(HINSTANCE instance) {
     window = &main;
     if (!main.Create(instance)) return 1;
     HWND hwnd = main.Handle();
-    main.SetTicked(Ctl::选择框8, true);
+    main.SetTicked(Ctl::SyncTime, true);
     SetWindowSubclass(hwnd, WatchModal, 2, 0);
 
     std::atomic<bool> stop{false};
@@ -339,8 +339,8 @@ int SaveSilent(HINSTANCE instance) {
     LARGE_INTEGER freq, a, b;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&a);
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(win32::ControlId(Ctl::按钮保存), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(main.ControlHandle(Ctl::按钮保存)));
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(win32::ControlId(Ctl::SaveButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(main.ControlHandle(Ctl::SaveButton)));
     QueryPerformanceCounter(&b);
     const double saveMs = static_cast<double>((b.QuadPart - a.QuadPart) * 1000000LL / freq.QuadPart) / 1000.0;
     StopSender(stop, probeFinished, probe);
@@ -355,10 +355,10 @@ int SaveSilent(HINSTANCE instance) {
     std::string shown;
     for (const std::string& t : titles) shown += (shown.empty() ? "" : "|") + t;
     std::printf("boxes %zu %s\n", titles.size(), shown.c_str());
-    std::printf("status %s\n", main.GetText(Ctl::标签时间).c_str());
+    std::printf("status %s\n", main.GetText(Ctl::ClockLine).c_str());
     std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
     std::fflush(stdout);
-    main.RuntimePort().DestroyMainWindow(Ctl::主窗口);
+    main.RuntimePort().DestroyMainWindow(Ctl::MainWindow);
     WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsFile().c_str());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/routes.h"
+#include "control_names.h"
 #include "core/layout.h"
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/base/wide.h"
@@ -145,7 +146,7 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
 }
 
 RunningApp::~RunningApp() {
-    if (!ended_ && hwnd_) Menu(Ctl::菜单退出);
+    if (!ended_ && hwnd_) Menu(Ctl::ExitItem);
     if (!WaitEnded(10000)) std::fprintf(stderr, "the window did not end; leaving its thread behind\n");
     if (ended_) {
         thread_.join();

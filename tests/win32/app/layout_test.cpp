@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.h"
 #include "harness.h"
 #include "real_values.h"
 // After windows.h, which harness.h brings in.
@@ -73,7 +74,7 @@ TEST_F(WindowLayoutTest, EveryControlStandsAtItsLayoutPixelsWithItsStyle) {
         HWND h = app->Control(spec.name);
         ASSERT_NE(h, nullptr);
         int left = spec.left, top = spec.top;
-        if (spec.parent != Ctl::主窗口) {
+        if (spec.parent != Ctl::MainWindow) {
             const ControlSpec& group = SpecOf(spec.parent);
             left += group.left;
             top += group.top;
@@ -105,18 +106,18 @@ TEST_F(WindowLayoutTest, EveryControlStandsAtItsLayoutPixelsWithItsStyle) {
     }
 
     LOGFONTW font = {};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(app->Control(Ctl::标签24), WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(app->Control(Ctl::AdvancedLink), WM_GETFONT, 0, 0)), sizeof font,
+               &font);
     EXPECT_EQ(win32::Narrow(std::wstring(font.lfFaceName)), "宋体");
     EXPECT_EQ(font.lfHeight, -12);
     EXPECT_TRUE(font.lfUnderline);
 }
 
 TEST_F(WindowLayoutTest, RadioButtonsFormOneGroup) {
-    const Ctl radios[] = {Ctl::单选框关机, Ctl::单选框重启, Ctl::单选框注销,
-                          Ctl::单选框待机, Ctl::单选框显示, Ctl::单选框监视};
+    const Ctl radios[] = {Ctl::PowerOff, Ctl::Restart, Ctl::LogOff, Ctl::Standby, Ctl::DisplayOff, Ctl::MonitorOff};
     for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), 0) << ControlName(r);
     // A real click on a radio button, through the control itself.
-    for (Ctl picked : {Ctl::单选框注销, Ctl::单选框监视}) {
+    for (Ctl picked : {Ctl::LogOff, Ctl::MonitorOff}) {
         SendMessageW(app->Control(picked), BM_CLICK, 0, 0);
         for (Ctl r : radios) EXPECT_EQ(app->Get(r, Prop::Ticked), r == picked ? 1 : 0) << ControlName(r);
     }
@@ -296,11 +297,11 @@ TEST_F(WindowLayoutTest, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole)
         const char* text;
         int firstDigitFrom = 0, firstDigitTo = 0;  // the first digit's columns, in the box
     };
-    Target targets[] = {{Ctl::编辑框年, "2026"},
-                        {Ctl::编辑框月, "12"},
-                        {Ctl::编辑框日, "28"},
-                        {Ctl::编辑框时, "23"},
-                        {Ctl::编辑框分, "59"}};
+    Target targets[] = {{Ctl::TargetYear, "2026"},
+                        {Ctl::TargetMonth, "12"},
+                        {Ctl::TargetDay, "28"},
+                        {Ctl::TargetHour, "23"},
+                        {Ctl::TargetMinute, "59"}};
     for (const Target& t : targets) app->Set(t.box, Prop::Text, std::string(t.text));
     Picture shot;
     app->Call([&](win32::MainWindow& w) {
@@ -315,7 +316,7 @@ TEST_F(WindowLayoutTest, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole)
     SavePicture("target-boxes", shot.width, shot.height, shot.bgra);
 
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const COLORREF green = static_cast<COLORREF>(SpecOf(Ctl::编辑框月).backColour);
+    const COLORREF green = static_cast<COLORREF>(SpecOf(Ctl::TargetMonth).backColour);
     for (const Target& t : targets) {
         SCOPED_TRACE(ControlName(t.box));
         const RECT r = ClientRectOf(app->Control(t.box), app->Handle());
@@ -383,14 +384,14 @@ TEST_F(WindowLayoutTest, EveryValueStaysInsideItsOwnLabelAtEveryDpi) {
     app = std::make_unique<RunningApp>(system, clock);
     ASSERT_TRUE(app->Started());
     // Cutting a text changes nothing that the window port reads back: the reminder's balloon reads these whole.
-    EXPECT_EQ(app->Text(Ctl::标签13), system.facts.computerName);
-    EXPECT_EQ(app->Text(Ctl::标签14), system.facts.processorName);
-    EXPECT_EQ(TooltipOf(app->Handle(), app->Control(Ctl::标签14)), win32::Widen(system.facts.processorName));
-    EXPECT_EQ(TooltipOf(app->Handle(), app->Control(Ctl::标签16)), std::wstring());
+    EXPECT_EQ(app->Text(Ctl::ComputerName), system.facts.computerName);
+    EXPECT_EQ(app->Text(Ctl::ProcessorName), system.facts.processorName);
+    EXPECT_EQ(TooltipOf(app->Handle(), app->Control(Ctl::ProcessorName)), win32::Widen(system.facts.processorName));
+    EXPECT_EQ(TooltipOf(app->Handle(), app->Control(Ctl::MemorySize)), std::wstring());
 
     // What shows on the window besides the values: every placed control but the frames, the status strip and the
     // labels that stay empty.
-    const std::set<Ctl> background = {Ctl::标签6, Ctl::标签17, Ctl::标签25};
+    const std::set<Ctl> background = {Ctl::InfoBackdrop, Ctl::IpBackdrop, Ctl::SpareLabel};
     const WindowSpec& ws = MainWindowSpec();
     for (const UINT dpi : {96u, 120u, 144u, 192u}) {
         SCOPED_TRACE(std::to_string(dpi) + " DPI");
@@ -486,12 +487,12 @@ TEST_F(WindowLayoutTest, EveryValueStaysInsideItsOwnLabelAtEveryDpi) {
 // text, though labels let it through elsewhere.
 TEST_F(WindowLayoutTest, APointerOnACutValueShowsItWhole) {
     const std::string value = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
-    app->Set(Ctl::标签14, Prop::Text, value);
+    app->Set(Ctl::ProcessorName, Prop::Text, value);
     // On the processor name's line: below the computer's name, above the memory.
     RECT label, above, below;
-    GetWindowRect(app->Control(Ctl::标签14), &label);
-    GetWindowRect(app->Control(Ctl::标签13), &above);
-    GetWindowRect(app->Control(Ctl::标签16), &below);
+    GetWindowRect(app->Control(Ctl::ProcessorName), &label);
+    GetWindowRect(app->Control(Ctl::ComputerName), &above);
+    GetWindowRect(app->Control(Ctl::MemorySize), &below);
     SetCursorPos((label.left + label.right) / 2, (above.bottom + below.top) / 2);
     std::string shown;
     const bool tipShown = WaitUntil([&] {
@@ -562,8 +563,8 @@ TEST_F(WindowLayoutTest, DpiChangeHandsTheNewFontsOverBeforeDeletingTheOld) {
 }
 
 TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
-    app->Tick(Ctl::时钟当前时间);
-    ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::标签时间).empty(); }));
+    app->Tick(Ctl::ClockTimer);
+    ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::ClockLine).empty(); }));
     app->Call([](win32::MainWindow& w) { w.RuntimePort().ProcessPendingEvents(); });
     RECT r;
     GetWindowRect(app->Handle(), &r);

@@ -99,20 +99,20 @@ protected:
                    "[config]\r\ntimehost=127.0.0.1:" + std::to_string(server.port()) + "\r\npinghost=127.0.0.1\r\n");
         app = std::make_unique<RunningApp>(system, clock, ClockCalls::Real);
         EXPECT_TRUE(app->Started());
-        app->Set(Ctl::选择框8, Prop::Ticked, std::int64_t{1});
+        app->Set(Ctl::SyncTime, Prop::Ticked, std::int64_t{1});
         return *app;
     }
     // Presses Save and answers its confirmation; the synchronisation follows.
     void Save() {
-        app->Click(Ctl::按钮保存);
+        app->Click(Ctl::SaveButton);
         HWND box = WaitForWindow(L"#32770", "提示");
         ASSERT_NE(box, nullptr) << "no confirmation after Save";
         ASSERT_TRUE(PressOk(box));
     }
     // The live clock rewrites the status label every second; stopped, the label keeps what the synchronisation
     // wrote long enough to be read.
-    void StopLiveClock() { app->Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{0}); }
-    std::int64_t Colour() { return app->Get(Ctl::标签时间, Prop::TextColour); }
+    void StopLiveClock() { app->Set(Ctl::ClockTimer, Prop::Period, std::int64_t{0}); }
+    std::int64_t Colour() { return app->Get(Ctl::ClockLine, Prop::TextColour); }
     std::size_t Count(const std::string& action) {
         std::size_t n = 0;
         for (const std::string& a : system.Actions()) n += a == action;
@@ -162,7 +162,7 @@ TEST_F(NetworkTimeEndToEnd, PageTimeIsShownThenSetAndOnlyATimeNearNowIsAccepted)
             timeText = TimeText(served);
         }
         EXPECT_EQ(MessageBoxText(box), "现北京时间：" + timeText);
-        EXPECT_EQ(w.Text(Ctl::标签时间), "现在的网络时间是：" + timeText);
+        EXPECT_EQ(w.Text(Ctl::ClockLine), "现在的网络时间是：" + timeText);
         EXPECT_EQ(Colour(), kRed) << "green only once the clock is set";
         EXPECT_EQ(Count("SetSystemClock"), setsBefore) << "the clock is set only after the box is closed";
         // The user reads the box for a while: that time is added to the page's time before the clock is set, or
@@ -174,12 +174,12 @@ TEST_F(NetworkTimeEndToEnd, PageTimeIsShownThenSetAndOnlyATimeNearNowIsAccepted)
         if (c.clockAccepts) {
             EXPECT_TRUE(WaitUntil([&] { return Colour() == kGreen; })) << "colour " << Colour();
             EXPECT_EQ(WaitForWindow(L"#32770", "网络校时：", 500), nullptr) << "no failure reported";
-            EXPECT_EQ(w.Text(Ctl::标签时间), "现在的网络时间是：" + timeText);
+            EXPECT_EQ(w.Text(Ctl::ClockLine), "现在的网络时间是：" + timeText);
         } else {
             HWND failed = WaitForWindow(L"#32770", "网络校时：");
             ASSERT_NE(failed, nullptr) << "a refused clock must be reported";
             EXPECT_EQ(MessageBoxText(failed), "设置系统时间失败！");
-            EXPECT_EQ(w.Text(Ctl::标签时间), "设置系统时间失败！");
+            EXPECT_EQ(w.Text(Ctl::ClockLine), "设置系统时间失败！");
             EXPECT_EQ(Colour(), kRed);
             ASSERT_TRUE(PressOk(failed));
             EXPECT_EQ(Colour(), kRed);
@@ -234,7 +234,7 @@ TEST_F(NetworkTimeEndToEnd, ASecondSaveDuringTheFetchStartsNothing) {
     Save();
     ASSERT_TRUE(WaitUntil([&] { return server.Requests() == 1; }));
     EXPECT_FALSE(IsWindowEnabled(w.Handle())) << "input held back while the fetch waits";
-    w.Click(Ctl::按钮保存);
+    w.Click(Ctl::SaveButton);
     std::atomic<bool> handled{false};
     w.PostCall([&](win32::MainWindow&) { handled = true; });
     ASSERT_TRUE(WaitUntil([&] { return handled.load(); }));
@@ -268,8 +268,8 @@ TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFe
     EXPECT_FALSE(outcomeAlready);
     // The live clock keeps ticking meanwhile.
     clock.Set(At(2026, 12, 14, 0, 0, 1));
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-14 00:00:01  星期一"; }, 3000))
-        << w.Text(Ctl::标签时间);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-14 00:00:01  星期一"; }, 3000))
+        << w.Text(Ctl::ClockLine);
     EXPECT_FALSE(failureShown()) << "the clock must tick within the wait, not after it";
 
     HWND box = WaitForWindow(L"#32770", "网络校时：", 15000);
@@ -277,7 +277,7 @@ TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFe
     EXPECT_EQ(MessageBoxText(box), "取网络时间失败！链接网络不成功！");
     StopLiveClock();
     ASSERT_TRUE(PressOk(box));
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "取网络时间失败！"; })) << w.Text(Ctl::标签时间);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "取网络时间失败！"; })) << w.Text(Ctl::ClockLine);
     EXPECT_EQ(Colour(), kRed);
 
     // A closed port fails at once, the same way.
@@ -290,7 +290,7 @@ TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFe
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(MessageBoxText(box), "取网络时间失败！链接网络不成功！");
     ASSERT_TRUE(PressOk(box));
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "取网络时间失败！"; }));
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "取网络时间失败！"; }));
     EXPECT_EQ(Colour(), kRed);
     EXPECT_EQ(Count("SetSystemClock"), 0u) << "a failed fetch leaves the clock alone";
 }

@@ -86,7 +86,7 @@ public:
         if (!process_.hProcess) return;
         if (!Ended()) {
             if (HWND window = MainWindowOf(Pid()))
-                PostMessageW(window, WM_COMMAND, MAKEWPARAM(win32::ControlId(Ctl::菜单退出), 0), 0);
+                PostMessageW(window, WM_COMMAND, MAKEWPARAM(win32::ControlId(Ctl::ExitItem), 0), 0);
             if (!Eventually([this] { return Ended(); })) {
                 TerminateProcess(process_.hProcess, 1);
                 WaitForSingleObject(process_.hProcess, 10000);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "control_names.h"
 #include "core/layout.h"
 #include "harness.h"
 #include "platform/win32/base/wide.h"
@@ -36,7 +37,7 @@ protected:
     }
     // Presses Save and answers its confirmation.
     void Save() {
-        app->Click(Ctl::按钮保存);
+        app->Click(Ctl::SaveButton);
         HWND box = WaitForWindow(L"#32770", "提示");
         ASSERT_NE(box, nullptr) << "no confirmation after Save";
         EXPECT_EQ(MessageBoxText(box), "您的设置已经生效,最小化到托盘!");
@@ -59,8 +60,8 @@ protected:
     std::unique_ptr<RunningApp> app;
 };
 
-const Ctl kTargetBoxes[] = {Ctl::编辑框年, Ctl::编辑框月, Ctl::编辑框日, Ctl::编辑框时, Ctl::编辑框分};
-const Ctl kOptions[] = {Ctl::选择框5, Ctl::选择框8, Ctl::选择框7, Ctl::选择框4};
+const Ctl kTargetBoxes[] = {Ctl::TargetYear, Ctl::TargetMonth, Ctl::TargetDay, Ctl::TargetHour, Ctl::TargetMinute};
+const Ctl kOptions[] = {Ctl::MinimiseToTray, Ctl::SyncTime, Ctl::Reminder, Ctl::StartWithSession};
 
 TEST_F(MainWindowTest, FirstStartWritesTheTimeKeysAndTheClockRuns) {
     RunningApp& w = Start();
@@ -68,83 +69,83 @@ TEST_F(MainWindowTest, FirstStartWritesTheTimeKeysAndTheClockRuns) {
     const char* shown[] = {"2026", "12", "13", "9", "5"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(w.Text(kTargetBoxes[i]), shown[i]) << ControlName(kTargetBoxes[i]);
     for (Ctl c : kOptions) EXPECT_EQ(w.Get(c, Prop::Ticked), 0) << ControlName(c);
-    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
-    EXPECT_EQ(w.Get(Ctl::时钟定时, Prop::Period), 0) << "start-up arms no schedule";
-    EXPECT_EQ(w.Get(Ctl::时钟提示, Prop::Period), 0);
-    EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
-    EXPECT_EQ(w.Text(Ctl::组合框1), "选择方式");
-    EXPECT_EQ(w.Get(Ctl::组合框1, Prop::SelectedIndex), -1);
-    EXPECT_EQ(w.Text(Ctl::标签13), "TESTPC");
-    EXPECT_EQ(w.Text(Ctl::标签16), "2048MB");
+    EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1);
+    EXPECT_EQ(w.Get(Ctl::ScheduleTimer, Prop::Period), 0) << "start-up arms no schedule";
+    EXPECT_EQ(w.Get(Ctl::ReminderTimer, Prop::Period), 0);
+    EXPECT_EQ(w.Get(Ctl::ClockTimer, Prop::Period), 1000);
+    EXPECT_EQ(w.Text(Ctl::TaskKind), "选择方式");
+    EXPECT_EQ(w.Get(Ctl::TaskKind, Prop::SelectedIndex), -1);
+    EXPECT_EQ(w.Text(Ctl::ComputerName), "TESTPC");
+    EXPECT_EQ(w.Text(Ctl::MemorySize), "2048MB");
 
-    w.Tick(Ctl::时钟当前时间);
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:05:07  星期天"; }))
-        << w.Text(Ctl::标签时间);
-    EXPECT_EQ(w.Text(Ctl::标签21), " 12 毫秒");
-    EXPECT_EQ(w.Get(Ctl::渐变进度条1, Prop::Position), 37);
+    w.Tick(Ctl::ClockTimer);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-13 09:05:07  星期天"; }))
+        << w.Text(Ctl::ClockLine);
+    EXPECT_EQ(w.Text(Ctl::Latency), " 12 毫秒");
+    EXPECT_EQ(w.Get(Ctl::CpuLoadBar, Prop::Position), 37);
 
     // The timer's own ticks, with nothing posted.
     clock.Set(At(2026, 12, 14, 0, 0, 1));
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-14 00:00:01  星期一"; }))
-        << w.Text(Ctl::标签时间);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-14 00:00:01  星期一"; }))
+        << w.Text(Ctl::ClockLine);
     EXPECT_TRUE(system.Actions().empty()) << "start-up must carry out nothing";
 
     // ProcessPendingEvents lets the timer's next tick run, and leaves a queued click for later.
     std::string caption, minute;
     w.Call([&](win32::MainWindow& m) {
         clock.Set(At(2026, 12, 14, 0, 0, 2));
-        w.Click(Ctl::按钮3);  // "默认": the current minute into the boxes
+        w.Click(Ctl::NowButton);  // "默认": the current minute into the boxes
         WaitUntil([&] {
             m.RuntimePort().ProcessPendingEvents();
-            return m.GetText(Ctl::标签时间) == "2026-12-14 00:00:02  星期一";
+            return m.GetText(Ctl::ClockLine) == "2026-12-14 00:00:02  星期一";
         });
-        caption = m.GetText(Ctl::标签时间);
-        minute = m.GetText(Ctl::编辑框日);
+        caption = m.GetText(Ctl::ClockLine);
+        minute = m.GetText(Ctl::TargetDay);
     });
     EXPECT_EQ(caption, "2026-12-14 00:00:02  星期一");
     EXPECT_EQ(minute, "13") << "the click ran in the middle of the caller";
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框日) == "14"; })) << "the click runs once the caller is done";
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::TargetDay) == "14"; })) << "the click runs once the caller is done";
 }
 
 // The window ticks from its own system timers alone: a WM_TIMER that another program posts to it runs nothing.
 TEST_F(MainWindowTest, PostedTimerMessagesRunNoTick) {
     RunningApp& w = Start();
     // The clock's own timer an hour off: within the test nothing but a post could tick it.
-    w.Set(Ctl::时钟当前时间, Prop::Period, std::int64_t{3600000});
-    w.Tick(Ctl::时钟当前时间);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:05:07  星期天"; }))
-        << w.Text(Ctl::标签时间);
+    w.Set(Ctl::ClockTimer, Prop::Period, std::int64_t{3600000});
+    w.Tick(Ctl::ClockTimer);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-13 09:05:07  星期天"; }))
+        << w.Text(Ctl::ClockLine);
 
     clock.Set(At(2026, 12, 13, 9, 5, 8));
     for (UINT_PTR id : {0, 1, 2, 3, 4, 0x100, 0x104, 0xFFFF}) PostMessageW(w.Handle(), WM_TIMER, id, 0);
     Drain();
-    EXPECT_EQ(w.Text(Ctl::标签时间), "2026-12-13 09:05:07  星期天");
+    EXPECT_EQ(w.Text(Ctl::ClockLine), "2026-12-13 09:05:07  星期天");
 
-    w.Tick(Ctl::时钟当前时间);  // the test program's own way still ticks
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:05:08  星期天"; }))
-        << w.Text(Ctl::标签时间);
+    w.Tick(Ctl::ClockTimer);  // the test program's own way still ticks
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-13 09:05:08  星期天"; }))
+        << w.Text(Ctl::ClockLine);
 }
 
 TEST_F(MainWindowTest, DefaultThenSaveFiresAtTheNextTickOnceAndStoresEverything) {
     RunningApp& w = Start();
-    w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
-    w.Set(Ctl::编辑框1, Prop::Text, std::string("left over"));
-    w.Select(Ctl::组合框1, 1);  // 运行程序
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1).empty(); }));
-    w.Set(Ctl::编辑框1, Prop::Text, std::string("D:\\音乐\\歌.exe"));
-    w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::PowerOff, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::TaskPath, Prop::Text, std::string("left over"));
+    w.Select(Ctl::TaskKind, 1);  // 运行程序
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath).empty(); }));
+    w.Set(Ctl::TaskPath, Prop::Text, std::string("D:\\音乐\\歌.exe"));
+    w.Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{1});
 
     clock.Set(At(2026, 12, 13, 10, 41, 3));
-    w.Click(Ctl::按钮3);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框时) == "10" && w.Text(Ctl::编辑框分) == "41"; }));
+    w.Click(Ctl::NowButton);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TargetHour) == "10" && w.Text(Ctl::TargetMinute) == "41"; }));
     EXPECT_TRUE(system.Actions().empty()) << "默认 stores and arms nothing";
     clock.Set(At(2026, 12, 13, 10, 41, 30));  // still the same minute
     Save();
 
-    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::时钟定时, Prop::Period) == 0; })) << "the match disarms";
+    EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::ScheduleTimer, Prop::Period) == 0; })) << "the match disarms";
     EXPECT_EQ(Count("ShutdownSystem(1,force)"), 1u);
     EXPECT_EQ(Count("RunProgram(D:\\音乐\\歌.exe,no wait,2)"), 1u);
-    w.Tick(Ctl::时钟定时);
+    w.Tick(Ctl::ScheduleTimer);
     Drain();
     EXPECT_EQ(Count("ShutdownSystem(1,force)"), 1u) << "a disarmed schedule never fires again";
 
@@ -156,7 +157,7 @@ TEST_F(MainWindowTest, DefaultThenSaveFiresAtTheNextTickOnceAndStoresEverything)
               "Guanji=1\r\nreboot=0\r\nZhuxiao=0\r\nDaiji=0\r\nXianshiqi=0\r\nJs=0\r\n");
     EXPECT_EQ(AutostartValue().value_or(L"(absent)"), L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\"");
 
-    w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{0});
+    w.Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{0});
     Save();
     EXPECT_TRUE(WaitUntil([] { return !AutostartValue(); })) << "a Save without 选择框4 removes the value";
 }
@@ -168,26 +169,26 @@ TEST_F(MainWindowTest, RestoresAtStartAndHidesToTheTrayOnClose) {
     RunningApp& w = Start();
     const char* shown[] = {"2027", "1", "2", "3", "05"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(w.Text(kTargetBoxes[i]), shown[i]) << ControlName(kTargetBoxes[i]);
-    EXPECT_EQ(w.Text(Ctl::编辑框1), "D:\\音乐");
+    EXPECT_EQ(w.Text(Ctl::TaskPath), "D:\\音乐");
     for (Ctl c : kOptions) EXPECT_EQ(w.Get(c, Prop::Ticked), 1) << ControlName(c);
-    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1) << "a ticked 选择框5 still shows the window at start";
-    EXPECT_EQ(w.Get(Ctl::时钟定时, Prop::Period), 0) << "nothing is armed until Save";
+    EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1) << "a ticked 选择框5 still shows the window at start";
+    EXPECT_EQ(w.Get(Ctl::ScheduleTimer, Prop::Period), 0) << "nothing is armed until Save";
 
     w.Close();
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; }));
     EXPECT_FALSE(w.Ended()) << "closing with 选择框5 ticked only hides";
-    w.Menu(Ctl::菜单选项);
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
-    EXPECT_EQ(w.Text(Ctl::编辑框分), "05");
-    EXPECT_EQ(w.Get(Ctl::选择框5, Prop::Ticked), 1);
-    EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
-    w.Menu(Ctl::菜单选项);  // while shown: nothing changes
+    w.Menu(Ctl::ShowItem);
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 1; }));
+    EXPECT_EQ(w.Text(Ctl::TargetMinute), "05");
+    EXPECT_EQ(w.Get(Ctl::MinimiseToTray, Prop::Ticked), 1);
+    EXPECT_EQ(w.Get(Ctl::ClockTimer, Prop::Period), 1000);
+    w.Menu(Ctl::ShowItem);  // while shown: nothing changes
     Drain();
-    EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
+    EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1);
 
     w.Close();
-    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
-    w.Menu(Ctl::菜单退出);
+    ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; }));
+    w.Menu(Ctl::ExitItem);
     EXPECT_TRUE(w.WaitEnded()) << "退出 ends the program also while hidden";
     EXPECT_TRUE(system.Actions().empty());
 }
@@ -218,12 +219,12 @@ protected:
             RegCloseKey(key);
         }
         RunningApp& w = Start();
-        EXPECT_EQ(w.Text(Ctl::编辑框1), "C:\\a.exe");
-        EXPECT_EQ(w.Get(Ctl::选择框4, Prop::Ticked), 1);
-        w.Set(Ctl::编辑框1, Prop::Text, std::string("C:\\b.exe"));
-        w.Set(Ctl::编辑框分, Prop::Text, std::string("5"));
-        w.Set(Ctl::单选框关机, Prop::Ticked, std::int64_t{1});
-        w.Click(Ctl::按钮保存);
+        EXPECT_EQ(w.Text(Ctl::TaskPath), "C:\\a.exe");
+        EXPECT_EQ(w.Get(Ctl::StartWithSession, Prop::Ticked), 1);
+        w.Set(Ctl::TaskPath, Prop::Text, std::string("C:\\b.exe"));
+        w.Set(Ctl::TargetMinute, Prop::Text, std::string("5"));
+        w.Set(Ctl::PowerOff, Prop::Ticked, std::int64_t{1});
+        w.Click(Ctl::SaveButton);
         return WaitForWindow(L"#32770", "提示");
     }
     std::wstring Autostart() { return L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\""; }
@@ -237,7 +238,7 @@ TEST_F(EventsDuringSave, CloseAndExitWaitForSaveAndLoseNothing) {
     };
     const Row rows[] = {
         {"close request", [](RunningApp& w) { w.Close(); }},
-        {"退出 from the tray menu", [](RunningApp& w) { w.Menu(Ctl::菜单退出); }},
+        {"退出 from the tray menu", [](RunningApp& w) { w.Menu(Ctl::ExitItem); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -286,7 +287,7 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     HWND box = SaveAndHoldTheConfirmation();
     ASSERT_NE(box, nullptr);
     RunningApp& w = *app;
-    w.Click(Ctl::按钮3);  // "默认" would put the current minute into the boxes
+    w.Click(Ctl::NowButton);  // "默认" would put the current minute into the boxes
     PostMessageW(w.Handle(), win32::kTrayCallbackMessage, 0, MAKELPARAM(NIN_SELECT, win32::kTrayIconId));
     std::atomic<bool> handled{false};
     w.PostCall([&](win32::MainWindow&) { handled = true; });
@@ -295,8 +296,8 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     EXPECT_TRUE(IsWindow(box));
     ASSERT_TRUE(PressOk(box));
     Drain();
-    EXPECT_EQ(w.Text(Ctl::编辑框分), "5") << "the click was refused, not held back";
-    EXPECT_EQ(w.Text(Ctl::编辑框时), "3");
+    EXPECT_EQ(w.Text(Ctl::TargetMinute), "5") << "the click was refused, not held back";
+    EXPECT_EQ(w.Text(Ctl::TargetHour), "3");
 }
 
 TEST_F(MainWindowTest, AutostartWithoutTheRightToTheLocalMachineGoesUnderTheCurrentUser) {
@@ -305,18 +306,18 @@ TEST_F(MainWindowTest, AutostartWithoutTheRightToTheLocalMachineGoesUnderTheCurr
         MachineRunKeyRefused refused;
         ASSERT_TRUE(refused.refused());
         RunningApp& w = Start();
-        w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{1});
+        w.Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{1});
         Save();
         EXPECT_TRUE(WaitUntil([&] { return AutostartValue(HKEY_CURRENT_USER).has_value(); }));
         EXPECT_EQ(AutostartValue(HKEY_CURRENT_USER).value_or(L"(absent)"), value);
         EXPECT_FALSE(AutostartValue(HKEY_LOCAL_MACHINE));
 
-        w.Set(Ctl::选择框4, Prop::Ticked, std::int64_t{0});
+        w.Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{0});
         Save();
         EXPECT_TRUE(WaitUntil([&] { return !AutostartValue(HKEY_CURRENT_USER); })) << "an unticked Save removes it";
     }
     // With the right back, the value goes under the local machine, and only there.
-    app->Set(Ctl::选择框4, Prop::Ticked, std::int64_t{1});
+    app->Set(Ctl::StartWithSession, Prop::Ticked, std::int64_t{1});
     Save();
     EXPECT_TRUE(WaitUntil([&] { return AutostartValue(HKEY_LOCAL_MACHINE).has_value(); }));
     EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
@@ -358,17 +359,17 @@ TEST_F(MainWindowTest, OneTrayClickOpensOneMenuWhoseExitEndsTheProgram) {
 
 TEST_F(MainWindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
     RunningApp& w = Start();
-    w.Set(Ctl::编辑框1, Prop::Text, std::string("C:\\old.exe"));
-    w.Select(Ctl::组合框1, 0);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1) == "[输入定时结束的进程名]"; }));
-    EXPECT_EQ(w.Get(Ctl::按钮1, Prop::Visible), 0);
-    w.Select(Ctl::组合框1, 3);
-    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1).empty(); }));
-    EXPECT_EQ(w.Get(Ctl::按钮1, Prop::Visible), 1);
+    w.Set(Ctl::TaskPath, Prop::Text, std::string("C:\\old.exe"));
+    w.Select(Ctl::TaskKind, 0);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath) == "[输入定时结束的进程名]"; }));
+    EXPECT_EQ(w.Get(Ctl::BrowseButton, Prop::Visible), 0);
+    w.Select(Ctl::TaskKind, 3);
+    ASSERT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath).empty(); }));
+    EXPECT_EQ(w.Get(Ctl::BrowseButton, Prop::Visible), 1);
 
     const std::string file = TestDirectory() + "\\曲子.mp3";
     WriteBytes(file, "ID3");
-    w.Click(Ctl::按钮1);
+    w.Click(Ctl::BrowseButton);
     HWND dialog = WaitForWindow(L"#32770", "", 10000);
     ASSERT_NE(dialog, nullptr) << "no open-file dialog";
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), w.Handle());
@@ -379,9 +380,9 @@ TEST_F(MainWindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
     Drain();
-    EXPECT_EQ(w.Text(Ctl::编辑框1), "");
+    EXPECT_EQ(w.Text(Ctl::TaskPath), "");
 
-    w.Click(Ctl::按钮1);
+    w.Click(Ctl::BrowseButton);
     dialog = WaitForWindow(L"#32770", "", 10000);
     ASSERT_NE(dialog, nullptr);
     HWND name = GetDlgItem(dialog, 0x47C);  // the file-name box
@@ -389,7 +390,7 @@ TEST_F(MainWindowTest, TaskKindSetsThePromptAndBrowsePicksAFile) {
     ASSERT_NE(name, nullptr);
     SetWindowTextW(name, win32::Widen(file).c_str());
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::编辑框1) == file; }, 10000)) << w.Text(Ctl::编辑框1);
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::TaskPath) == file; }, 10000)) << w.Text(Ctl::TaskPath);
     DeleteFileW(win32::Widen(file).c_str());
 }
 
@@ -398,10 +399,10 @@ TEST_F(MainWindowTest, ReminderStartedBySaveShowsTheInformationBalloon) {
     RunningApp& w = Start();
     const char* target[] = {"2026", "12", "13", "14", "30"};
     for (int i = 0; i < 5; ++i) w.Set(kTargetBoxes[i], Prop::Text, std::string(target[i]));
-    w.Set(Ctl::选择框7, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::Reminder, Prop::Ticked, std::int64_t{1});
     Save();
-    ASSERT_EQ(w.Get(Ctl::时钟提示, Prop::Period), 1000) << "two minutes ahead starts the reminder";
-    w.Tick(Ctl::时钟当前时间);  // the latency caption
+    ASSERT_EQ(w.Get(Ctl::ReminderTimer, Prop::Period), 1000) << "two minutes ahead starts the reminder";
+    w.Tick(Ctl::ClockTimer);  // the latency caption
     const std::string expected =
         "计算机名: TESTPC\r\n处理器名:Test CPU 3.0GHz\r\n内存大小:2048MB\r\nIP地址:127.0.0.1\r\n"
         "网络延迟： 12 毫秒\r\n关机时间：2026年12月13日14时30分";
@@ -416,17 +417,17 @@ TEST_F(MainWindowTest, AdvancedNoticeOnBothTriggersWhileTheClockKeepsTicking) {
     const std::string notice =
         "自定义提示时间,提示类型,提示方式,更多功能,将下一版本开发.\r\n本版本系统默认提前2分钟提示信息！\r\n"
         "感谢您的支持,蓝杉网络科技";
-    w.Click(Ctl::选择框7);
+    w.Click(Ctl::Reminder);
     HWND box = WaitForWindow(L"#32770", "提示");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(MessageBoxText(box).substr(0, notice.size()), notice);
     EXPECT_EQ(GetWindow(box, GW_OWNER), w.Handle());
     // The message box is modal, and the live clock goes on meanwhile.
     clock.Set(At(2026, 12, 13, 9, 6, 0));
-    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::标签时间) == "2026-12-13 09:06:00  星期天"; }));
+    EXPECT_TRUE(WaitUntil([&] { return w.Text(Ctl::ClockLine) == "2026-12-13 09:06:00  星期天"; }));
     ASSERT_TRUE(PressOk(box));
 
-    PostMessageW(w.Control(Ctl::标签24), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(w.Control(Ctl::AdvancedLink), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     box = WaitForWindow(L"#32770", "提示");
     ASSERT_NE(box, nullptr) << "pressing the mouse on 高级(A) shows the notice";
     EXPECT_EQ(MessageBoxText(box).substr(0, notice.size()), notice);
@@ -458,7 +459,7 @@ TEST_F(MainWindowTest, TrayIconComesBackWithANewTaskbarAndGoesAtTheEnd) {
     SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     EXPECT_TRUE(TrayIconShown(window));
 
-    w.Menu(Ctl::菜单退出);
+    w.Menu(Ctl::ExitItem);
     ASSERT_TRUE(w.WaitEnded());
     EXPECT_FALSE(TrayIconShown(window)) << "the icon leaves with the program";
 }
@@ -473,7 +474,7 @@ TEST_F(MainWindowTest, WithoutATrayIconClosingMinimisesToTheTaskbarInsteadOfHidi
     HWND window = w.Handle();
     ASSERT_EQ(w.TrayAddsTried(), 1);
     ASSERT_FALSE(TrayIconShown(window));
-    w.Set(Ctl::选择框5, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::MinimiseToTray, Prop::Ticked, std::int64_t{1});
     const auto newTaskbar = [&](bool takesTheIcon) {
         w.RefuseTrayAdds(!takesTheIcon);
         const int before = w.TrayAddsTried();
@@ -484,12 +485,12 @@ TEST_F(MainWindowTest, WithoutATrayIconClosingMinimisesToTheTaskbarInsteadOfHidi
         w.Close();
         EXPECT_TRUE(WaitUntil([&] { return IsIconic(window) != FALSE; })) << "not minimised";
         EXPECT_TRUE(IsWindowVisible(window)) << "hidden with no icon to come back through";
-        EXPECT_EQ(w.Get(Ctl::主窗口, Prop::Visible), 1);
+        EXPECT_EQ(w.Get(Ctl::MainWindow, Prop::Visible), 1);
         EXPECT_FALSE(w.Ended());
         // The user brings it back from the taskbar, with its timers running.
         w.Call([](win32::MainWindow& m) { ShowWindow(m.Handle(), SW_RESTORE); });
         EXPECT_FALSE(IsIconic(window));
-        EXPECT_EQ(w.Get(Ctl::时钟当前时间, Prop::Period), 1000);
+        EXPECT_EQ(w.Get(Ctl::ClockTimer, Prop::Period), 1000);
     };
     {
         SCOPED_TRACE("the first add refused");
@@ -500,15 +501,15 @@ TEST_F(MainWindowTest, WithoutATrayIconClosingMinimisesToTheTaskbarInsteadOfHidi
         newTaskbar(true);
         EXPECT_TRUE(TrayIconShown(window));
         w.Close();
-        EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; })) << "hidden behind the icon";
+        EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; })) << "hidden behind the icon";
         EXPECT_FALSE(IsIconic(window));
-        w.Menu(Ctl::菜单选项);
-        EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 1; }));
+        w.Menu(Ctl::ShowItem);
+        EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 1; }));
     }
     {
         SCOPED_TRACE("a new taskbar that refuses it while the window is hidden behind the old one's icon");
         w.Close();
-        ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::主窗口, Prop::Visible) == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return w.Get(Ctl::MainWindow, Prop::Visible) == 0; }));
         NOTIFYICONDATAW nid = {};
         nid.cbSize = sizeof nid;
         nid.hWnd = window;
@@ -520,13 +521,13 @@ TEST_F(MainWindowTest, WithoutATrayIconClosingMinimisesToTheTaskbarInsteadOfHidi
         w.Call([](win32::MainWindow& m) { ShowWindow(m.Handle(), SW_RESTORE); });
         closeMinimises();
     }
-    w.Menu(Ctl::菜单退出);
+    w.Menu(Ctl::ExitItem);
     EXPECT_TRUE(w.WaitEnded());
 }
 
 TEST_F(MainWindowTest, EndingTheSessionIsNeverRefusedAndEndsTheProgram) {
     RunningApp& w = Start();
-    w.Set(Ctl::选择框5, Prop::Ticked, std::int64_t{1});
+    w.Set(Ctl::MinimiseToTray, Prop::Ticked, std::int64_t{1});
     EXPECT_EQ(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
     SendMessageW(w.Handle(), WM_ENDSESSION, TRUE, 0);
     EXPECT_TRUE(w.WaitEnded());

@@ -135,12 +135,12 @@ void RunSave(const Values& values, double holdMs, From from, double killMs, bool
         Say("error no main window\n");
         return;
     }
-    const Ctl boxes[] = {Ctl::编辑框年, Ctl::编辑框月, Ctl::编辑框日, Ctl::编辑框时, Ctl::编辑框分};
+    const Ctl boxes[] = {Ctl::TargetYear, Ctl::TargetMonth, Ctl::TargetDay, Ctl::TargetHour, Ctl::TargetMinute};
     for (int i = 0; i < 5; ++i) {
         SendMessageW(GetDlgItem(p.window, ControlId(boxes[i])), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(values.target[i].c_str()));
     }
-    SendMessageW(GetDlgItem(p.window, ControlId(Ctl::编辑框1)), WM_SETTEXT, 0,
+    SendMessageW(GetDlgItem(p.window, ControlId(Ctl::TaskPath)), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(values.path.c_str()));
     if (!kill) {
         // The caller may watch the writes from outside: it starts watching, then says when to click.
@@ -154,8 +154,8 @@ void RunSave(const Values& values, double holdMs, From from, double killMs, bool
     HWND box = nullptr;
     double boxMs = -1, okMs = -1;
     const double start = NowMs();
-    PostMessageW(p.window, WM_COMMAND, MAKEWPARAM(ControlId(Ctl::按钮保存), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(p.window, ControlId(Ctl::按钮保存))));
+    PostMessageW(p.window, WM_COMMAND, MAKEWPARAM(ControlId(Ctl::SaveButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(p.window, ControlId(Ctl::SaveButton))));
     double now = 0;
     // Where Save stood at a moment: the click not yet answered by the box, the box open, OK pressed and the box
     // gone, or Save returned.
@@ -208,7 +208,7 @@ void Quit() {
         return;
     }
     // A menu choice: WM_COMMAND with the item's id and code 0.
-    PostMessageW(p.window, WM_COMMAND, MAKEWPARAM(ControlId(Ctl::菜单退出), 0), 0);
+    PostMessageW(p.window, WM_COMMAND, MAKEWPARAM(ControlId(Ctl::ExitItem), 0), 0);
     Say(WaitForSingleObject(p.process, 10000) == WAIT_OBJECT_0 ? "ended\n" : "alive\n");
 }
 

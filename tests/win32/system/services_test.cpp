@@ -226,7 +226,7 @@ TEST(TrayBalloon, ShownOnTheTrayIconWithOverlongTextsCut) {
     ASSERT_NE(window, nullptr);
     auto system = MakeWin32System([window] { return window; });
     // Before the tray icon exists there is nothing to show a balloon at.
-    EXPECT_FALSE(system->ShowTrayBalloon(tavro::Ctl::托盘图标1, "提示", "text", 1, 5));
+    EXPECT_FALSE(system->ShowTrayBalloon(tavro::Ctl::TrayIcon, "提示", "text", 1, 5));
 
     NOTIFYICONDATAW icon{};
     icon.cbSize = sizeof icon;
@@ -238,10 +238,10 @@ TEST(TrayBalloon, ShownOnTheTrayIconWithOverlongTextsCut) {
         DestroyWindow(window);
         GTEST_SKIP() << "this session has no tray to add an icon to";
     }
-    EXPECT_TRUE(system->ShowTrayBalloon(tavro::Ctl::托盘图标1, "提示", "定时关机：2026年12月13日", 1, 5));
+    EXPECT_TRUE(system->ShowTrayBalloon(tavro::Ctl::TrayIcon, "提示", "定时关机：2026年12月13日", 1, 5));
     // The title holds 63 characters; the 63rd and 64th here are one character (a surrogate pair), cut whole.
     const std::string longTitle = std::string(62, 'a') + "\xF0\x9F\x95\x92" + std::string(500, 'b');
-    EXPECT_TRUE(system->ShowTrayBalloon(tavro::Ctl::托盘图标1, longTitle, std::string(5000, 'c'), 1, 5));
+    EXPECT_TRUE(system->ShowTrayBalloon(tavro::Ctl::TrayIcon, longTitle, std::string(5000, 'c'), 1, 5));
     Shell_NotifyIconW(NIM_DELETE, &icon);
     DestroyWindow(window);
 }

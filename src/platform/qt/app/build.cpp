@@ -68,7 +68,7 @@ void MainWindow::CreateControls() {
         slots_[static_cast<std::size_t>(c.name)].widget = w;
         if (!w) continue;
         int left = c.left, top = c.top;
-        if (c.parent != Ctl::主窗口) {
+        if (c.parent != Ctl::MainWindow) {
             const ControlSpec& group = SpecOf(c.parent);
             left += group.left;
             top += group.top;

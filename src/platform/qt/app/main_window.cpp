@@ -32,7 +32,7 @@ void MainWindow::Create() {
 }
 
 QWidget* MainWindow::Control(Ctl c) const {
-    if (c == Ctl::主窗口) return const_cast<MainWindow*>(this);
+    if (c == Ctl::MainWindow) return const_cast<MainWindow*>(this);
     const auto i = static_cast<std::size_t>(c);
     return i < slots_.size() ? slots_[i].widget : nullptr;
 }

@@ -54,7 +54,7 @@ void MainWindow::Route() {
         }
     }
     // An item chosen by the user; the program's own changes of the selection raise nothing.
-    if (auto* combo = qobject_cast<QComboBox*>(Control(Ctl::组合框1)))
+    if (auto* combo = qobject_cast<QComboBox*>(Control(Ctl::TaskKind)))
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                          [this] { gate_.Input(&UpdateTaskPrompt); });
     // One event per physical action on the icon: a click, or the request for its menu. Taken from the event loop:
@@ -67,12 +67,12 @@ void MainWindow::Route() {
     });
     // The label 高级(A) reacts to the mouse button going down on it; and the application's quit request is the
     // session's end.
-    Control(Ctl::标签24)->installEventFilter(this);
+    Control(Ctl::AdvancedLink)->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
 void MainWindow::Choose(Ctl item) {
-    if (item == Ctl::菜单退出) {
+    if (item == Ctl::ExitItem) {
         gate_.ExitRequest();
     } else {
         Clicked(item);
@@ -97,7 +97,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     // While a handler waits, the window takes no input, as under a modal box.
     if (IsHeldInput(watched, event)) return true;
-    if (watched == Control(Ctl::标签24) && event->type() == QEvent::MouseButtonPress) {
+    if (watched == Control(Ctl::AdvancedLink) && event->type() == QEvent::MouseButtonPress) {
         gate_.Input(&ShowAdvancedNotice);
         return true;
     }

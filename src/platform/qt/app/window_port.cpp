@@ -66,11 +66,11 @@ Value MainWindow::GetWidgetProperty(Ctl control, Prop property) {
     switch (property) {
         case Prop::Visible:
             if (!w) return std::int64_t{0};
-            if (control == Ctl::主窗口) return std::int64_t{isVisible() ? 1 : 0};
+            if (control == Ctl::MainWindow) return std::int64_t{isVisible() ? 1 : 0};
             // The control's own flag: a control of a hidden window still counts as visible.
             return std::int64_t{w->isHidden() ? 0 : 1};
         case Prop::Text:
-            if (control == Ctl::主窗口) return windowTitle().toStdString();
+            if (control == Ctl::MainWindow) return windowTitle().toStdString();
             return w ? TextOf(w) : std::string();
         case Prop::Position:
             if (auto* bar = dynamic_cast<GradientBar*>(w)) return std::int64_t{bar->Position()};
@@ -93,7 +93,7 @@ void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& valu
         case Prop::Visible: {
             if (!w) return;
             const bool shown = AsInteger(value) != 0;
-            if (control == Ctl::主窗口) {
+            if (control == Ctl::MainWindow) {
                 if (!shown) {
                     hide();
                     return;
@@ -108,7 +108,7 @@ void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& valu
             return;
         }
         case Prop::Text:
-            if (control == Ctl::主窗口) {
+            if (control == Ctl::MainWindow) {
                 setWindowTitle(Q(AsText(value)));
             } else if (w) {
                 SetTextOf(w, Q(AsText(value)));

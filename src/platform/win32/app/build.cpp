@@ -154,7 +154,7 @@ void MainWindow::CreateControls() {
         Slot& slot = slots_[parts::Index(spec.name)];
         int left = spec.left;
         int top = spec.top;
-        if (spec.parent != Ctl::主窗口) {
+        if (spec.parent != Ctl::MainWindow) {
             const Slot& parent = slots_[parts::Index(spec.parent)];
             left += parent.logical.left;
             top += parent.logical.top;
@@ -253,7 +253,7 @@ void MainWindow::CreateControls() {
             default:
                 break;
         }
-        if (spec.name == Ctl::标签24) SetWindowSubclass(h, LabelProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        if (spec.name == Ctl::AdvancedLink) SetWindowSubclass(h, LabelProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     FindOpaqueLabels();
     StackOverlaps();

@@ -91,7 +91,7 @@ void MainWindow::Destroyed() {
 }
 
 HWND MainWindow::ControlHandle(Ctl c) const {
-    if (c == Ctl::主窗口) return hwnd_;
+    if (c == Ctl::MainWindow) return hwnd_;
     return Index(c) < slots_.size() ? slots_[Index(c)].hwnd : nullptr;
 }
 

@@ -136,12 +136,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainWindow::Command(int id, int code) {
     const Ctl c = ControlOfId(id);
     if (c == Ctl::Count) return;
-    if (code == CBN_SELCHANGE && c == Ctl::组合框1) {
+    if (code == CBN_SELCHANGE && c == Ctl::TaskKind) {
         gate_.Input(&UpdateTaskPrompt);
         return;
     }
     if (code != BN_CLICKED) return;  // also the code of a menu choice
-    if (c == Ctl::菜单退出) {
+    if (c == Ctl::ExitItem) {
         gate_.ExitRequest();
         return;
     }

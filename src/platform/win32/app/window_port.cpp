@@ -30,7 +30,7 @@ Value MainWindow::GetWidgetProperty(Ctl control, Prop property) {
 void MainWindow::Repaint(Ctl control, bool text) {
     HWND h = ControlHandle(control);
     const Slot* slot =
-        control != Ctl::主窗口 && parts::Index(control) < slots_.size() ? &slots_[parts::Index(control)] : nullptr;
+        control != Ctl::MainWindow && parts::Index(control) < slots_.size() ? &slots_[parts::Index(control)] : nullptr;
     // A see-through label leaves its old text on screen unless what lies beneath is painted again; an opaque one
     // paints itself whole as its text is set.
     const bool label = slot && slot->hwnd && parts::IsLabel(SpecOf(control).kind);
@@ -57,7 +57,7 @@ void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& valu
         case Prop::Visible: {
             if (!h) return;
             bool show = AsInteger(value) != 0;
-            if (control == Ctl::主窗口) {
+            if (control == Ctl::MainWindow) {
                 ShowWindow(h, show ? (IsIconic(h) ? SW_RESTORE : SW_SHOW) : SW_HIDE);
             } else {
                 ShowWindow(h, show ? SW_SHOWNA : SW_HIDE);
@@ -68,7 +68,7 @@ void MainWindow::SetWidgetProperty(Ctl control, Prop property, const Value& valu
             if (!h) return;
             std::wstring text = Widen(AsText(value));
             // The clock rewrites some captions every second with what they already show; spare the repaint.
-            if (control != Ctl::主窗口 && text == parts::WindowText(h)) return;
+            if (control != Ctl::MainWindow && text == parts::WindowText(h)) return;
             SetWindowTextW(h, text.c_str());
             Repaint(control, true);
             return;

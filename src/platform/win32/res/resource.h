@@ -2,6 +2,6 @@
 #pragma once
 
 #define IDI_ICON_A 101  // the program's own icon: program file and window
-#define IDI_ICON_B 102  // tray icon, 图片框1
-#define IDI_ICON_C 103  // 图片框2
-#define IDI_ICON_D 104  // 图片框3
+#define IDI_ICON_B 102  // tray icon, TimeIcon
+#define IDI_ICON_C 103  // ActionIcon
+#define IDI_ICON_D 104  // TaskIcon

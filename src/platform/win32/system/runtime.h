@@ -49,7 +49,7 @@ class Win32Runtime final : public SettingsFileRuntime {
 public:
     explicit Win32Runtime(RuntimeHooks hooks = {});
 
-    // The window that owns message boxes, the dialog and the menu, and whose 通用对话框1 gets the chosen file.
+    // The window that owns message boxes, the dialog and the menu, and whose OpenDialog gets the chosen file.
     void Attach(Window& window, WindowHost& host);
     // Adds the tray icon to the attached window, or adds it again for a new taskbar: the taskbar's answer is what
     // TrayIconShown tells from then on.
