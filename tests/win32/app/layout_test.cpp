@@ -335,36 +335,39 @@ TEST_F(WindowLayoutTest, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole)
     }
 }
 
+// What TooltipOf looks for, and what it found.
+struct TooltipSearch {
+    HWND window, label;
+    std::optional<std::wstring> text;
+};
+
+// A callback of Windows' own calling convention: a lambda converts to it only where that convention is the C one
+// (64-bit), not on 32-bit Windows.
+BOOL CALLBACK FindTooltipText(HWND h, LPARAM lParam) {
+    auto* f = reinterpret_cast<TooltipSearch*>(lParam);
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    if (lstrcmpiW(cls, TOOLTIPS_CLASSW) != 0 || GetWindow(h, GW_OWNER) != f->window) return TRUE;
+    const auto count = static_cast<UINT>(SendMessageW(h, TTM_GETTOOLCOUNT, 0, 0));
+    for (UINT i = 0; i < count; ++i) {
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        if (!SendMessageW(h, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != f->label) continue;
+        std::wstring text(1024, L'\0');
+        tool.lpszText = text.data();
+        SendMessageW(h, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        text.resize(lstrlenW(text.c_str()));
+        f->text = text;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The text of the tooltip tool over `label`, from the tooltip control that the window's thread owns; nothing
 // when no tooltip holds a tool for it.
 std::optional<std::wstring> TooltipOf(HWND window, HWND label) {
-    struct Found {
-        HWND window, label;
-        std::optional<std::wstring> text;
-    } found{window, label, std::nullopt};
-    EnumThreadWindows(
-        GetWindowThreadProcessId(window, nullptr),
-        [](HWND h, LPARAM lParam) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(lParam);
-            wchar_t cls[64] = {};
-            GetClassNameW(h, cls, 64);
-            if (lstrcmpiW(cls, TOOLTIPS_CLASSW) != 0 || GetWindow(h, GW_OWNER) != f->window) return TRUE;
-            const auto count = static_cast<UINT>(SendMessageW(h, TTM_GETTOOLCOUNT, 0, 0));
-            for (UINT i = 0; i < count; ++i) {
-                TTTOOLINFOW tool = {};
-                tool.cbSize = sizeof tool;
-                if (!SendMessageW(h, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != f->label)
-                    continue;
-                std::wstring text(1024, L'\0');
-                tool.lpszText = text.data();
-                SendMessageW(h, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
-                text.resize(lstrlenW(text.c_str()));
-                f->text = text;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    TooltipSearch found{window, label, std::nullopt};
+    EnumThreadWindows(GetWindowThreadProcessId(window, nullptr), FindTooltipText, reinterpret_cast<LPARAM>(&found));
     return found.text;
 }
 
