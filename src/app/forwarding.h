@@ -39,23 +39,6 @@ class ForwardingRuntime : public Runtime, protected CallWatch {
 public:
     explicit ForwardingRuntime(Runtime& inner) : inner_(inner) {}
 
-    std::string SettingsFilePath() override {
-        return Pass([&] { return inner_.SettingsFilePath(); });
-    }
-    std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
-                                           const std::vector<std::string>& keys) override {
-        return Pass([&] { return inner_.ReadIniValues(file, section, keys); });
-    }
-    bool WriteIniValues(const std::string& file, const std::string& section,
-                        const std::vector<IniEntry>& entries) override {
-        return Pass([&] { return inner_.WriteIniValues(file, section, entries); });
-    }
-    void RemoveInterruptedWrites(const std::string& file) override {
-        Pass([&] { return inner_.RemoveInterruptedWrites(file); });
-    }
-    bool FileExists(const std::string& path) override {
-        return Pass([&] { return inner_.FileExists(path); });
-    }
     DateTime Now() override {
         return Pass([&] { return inner_.Now(); });
     }

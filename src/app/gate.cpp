@@ -111,8 +111,10 @@ private:
     void CallEnded(std::uint64_t started) override { Ended(started); }
 };
 
-EventGate::EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host)
+EventGate::EventGate(Window& window, SettingsStore& settings, Runtime& runtime, System& system, ScheduleState& state,
+                     GateHost& host)
     : window_(window),
+      settings_(settings),
       runtime_(runtime),
       state_(state),
       host_(host),
@@ -129,7 +131,7 @@ void EventGate::WaitReturned() {
 }
 
 void EventGate::Run(Handler handler) {
-    Context ctx{window_, *gatedRuntime_, *gatedSystem_, state_};
+    Context ctx{window_, settings_, *gatedRuntime_, *gatedSystem_, state_};
     ++depth_;
     struct Leave {
         int& depth;

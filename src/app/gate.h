@@ -38,7 +38,8 @@ class EventGate final : private WaitWatcher {
 public:
     using Handler = void (*)(Context&);
 
-    EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host);
+    EventGate(Window& window, SettingsStore& settings, Runtime& runtime, System& system, ScheduleState& state,
+              GateHost& host);
     ~EventGate() override;
     EventGate(const EventGate&) = delete;
     EventGate& operator=(const EventGate&) = delete;
@@ -78,6 +79,7 @@ private:
     void WaitReturned() override;
 
     Window& window_;
+    SettingsStore& settings_;
     Runtime& runtime_;
     ScheduleState& state_;
     GateHost& host_;

@@ -1,7 +1,19 @@
-// The program's life from the window's side: hiding to the tray, the tray menu, showing again, exit and release.
+// The program's life from the window's side: start-up, hiding to the tray, the tray menu, showing again, exit and
+// release.
 #include "app/lifecycle.h"
 
+#include "app/save_restore.h"
+#include "ui/clock.h"
+
 namespace tavro {
+
+void InitMainWindow(Context& ctx) {
+    FillComputerInfo(ctx);
+    // A write killed half-way in an earlier run left its temporary file beside the settings; the settings themselves
+    // are whole either way.
+    ctx.settings.RemoveInterruptedWrites();
+    RestoreSettings(ctx);
+}
 
 bool HandleCloseRequest(Context& ctx) {
     if (ctx.window.IsTicked(Ctl::MinimiseToTray)) {

@@ -1,8 +1,8 @@
 #include "app/routes.h"
 
 #include "app/lifecycle.h"
+#include "app/save_restore.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 #include "ui/clock.h"
 
 namespace tavro {

@@ -45,28 +45,39 @@ public:
 enum class MessageStyle : int { Information = 64 };  // information icon, OK button
 enum class ShutdownMode : int { PowerOff = 1, Restart = 2, LogOff = 3, Standby = 4 };
 
+// One key of the settings file and the text it holds.
 struct IniEntry {
     std::string key;
     std::string value;
+};
+
+// The settings file: keys and their texts in its one section, at the place the platform chose for it when the
+// program started. Every reading and writing goes to the file itself; nothing is kept in between.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // One reading of the file for all the keys: their values in the same order, empty where a key or the file is
+    // missing.
+    virtual std::vector<std::string> Read(const std::vector<std::string>& keys) = 0;
+    // All the entries in one replacement of the file: afterwards it holds all of them or, when false, none. Creates
+    // the file and the section where missing.
+    virtual bool Write(const std::vector<IniEntry>& entries) = 0;
+    virtual bool Exists() = 0;
+    // Removes what a write left behind when its process was killed in the middle of it.
+    virtual void RemoveInterruptedWrites() = 0;
+
+    std::string Read(const std::string& key) { return Read(std::vector<std::string>{key}).front(); }
+    // A value the user may add to the file by hand: `fallback` where the key is absent or empty.
+    std::string ValueOr(const std::string& key, const std::string& fallback) {
+        std::string value = Read(key);
+        return value.empty() ? fallback : value;
+    }
 };
 
 // The window runtime: everything the handlers need that is not a control property.
 class Runtime {
 public:
     virtual ~Runtime() = default;
-    // Where the settings file is; the platform decides. Empty when there is nowhere it could be kept.
-    virtual std::string SettingsFilePath() = 0;
-    // One reading of the file for all the keys: their values in the same order, empty where a key or the file is
-    // missing.
-    virtual std::vector<std::string> ReadIniValues(const std::string& file, const std::string& section,
-                                                   const std::vector<std::string>& keys) = 0;
-    // All the entries in one replacement of the file: afterwards it holds all of them or, when false, none.
-    // Creates the file and the section where missing.
-    virtual bool WriteIniValues(const std::string& file, const std::string& section,
-                                const std::vector<IniEntry>& entries) = 0;
-    // Removes what a write of `file` left behind when its process was killed in the middle of it.
-    virtual void RemoveInterruptedWrites(const std::string& file) = 0;
-    virtual bool FileExists(const std::string& path) = 0;
     virtual DateTime Now() = 0;
     // Milliseconds of a clock that never jumps, for measuring how long something took.
     virtual std::int64_t MonotonicMs() = 0;
@@ -89,15 +100,6 @@ public:
     virtual bool TrayIconShown() = 0;
     // Minimises the main window to the taskbar, as the button on its title bar does.
     virtual void MinimiseMainWindow(Ctl window) = 0;
-
-    // One key at a time, over the two operations above.
-    std::string ReadIniValue(const std::string& file, const std::string& section, const std::string& key) {
-        return ReadIniValues(file, section, {key}).front();
-    }
-    bool WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
-                       const std::string& text) {
-        return WriteIniValues(file, section, {IniEntry{key, text}});
-    }
 };
 
 // A fetched page: its body's bytes, and when its last byte arrived, on the clock of Runtime::MonotonicMs. The
@@ -133,6 +135,7 @@ public:
 // What every handler works on.
 struct Context {
     Window& window;
+    SettingsStore& settings;
     Runtime& runtime;
     System& system;
     ScheduleState& state;

@@ -5,7 +5,6 @@
 #include "core/texts.h"
 #include "nettime/nettime.h"
 #include "nettime/time_page.h"
-#include "settings/settings.h"
 
 namespace tavro {
 namespace {
@@ -24,7 +23,7 @@ void SyncNetworkTime(Context& ctx) {
     ctx.runtime.ProcessPendingEvents();
 
     const std::string url =
-        "http://" + SettingOrDefault(ctx, texts::kKeyTimeHost, DefaultTimeHost()) + texts::kTimePagePath;
+        "http://" + ctx.settings.ValueOr(texts::kKeyTimeHost, DefaultTimeHost()) + texts::kTimePagePath;
     const std::optional<HttpResponse> page = ctx.system.HttpGet(url);
 
     const std::optional<std::string> pageTime = page ? ParseTimePage(page->body) : std::nullopt;

@@ -4,7 +4,6 @@
 #include "core/default_hosts.h"
 #include "core/text.h"
 #include "core/texts.h"
-#include "settings/settings.h"
 
 namespace tavro {
 
@@ -25,7 +24,7 @@ void ClockTick(Context& ctx) {
     UpdateWeekdayName(ctx);
     // Read once: an idle program should not open its settings file every second for a value that hardly ever
     // changes. An edit of it takes effect at the next start.
-    if (ctx.state.pingHost.empty()) ctx.state.pingHost = SettingOrDefault(ctx, texts::kKeyPingHost, DefaultPingHost());
+    if (ctx.state.pingHost.empty()) ctx.state.pingHost = ctx.settings.ValueOr(texts::kKeyPingHost, DefaultPingHost());
     ctx.window.SetText(Ctl::Latency, " " + ToText(ctx.system.Ping(ctx.state.pingHost, kPingTimeoutMs)) + " 毫秒");
     // The colour is left alone: it tells the outcome of the last network time synchronisation.
     ctx.window.SetText(Ctl::ClockLine, ToText(ctx.runtime.Now()) + "  " + ctx.state.weekdayName);

@@ -29,7 +29,7 @@ private:
 
 struct GateHarness : Harness {
     FakeHost host{log};
-    EventGate gate{window, runtime, system, state, host};
+    EventGate gate{window, settings, runtime, system, state, host};
 
     GateHarness() {
         window.PutText(Ctl::TaskPath, "C:\\b.exe");
@@ -263,11 +263,12 @@ private:
 struct WaitsHarness {
     CallLog log;
     FakeWindow window{log};
+    FakeSettings settings{log};
     WaitingRuntime runtime{log, window};
     WaitingSystem system{log};
     ScheduleState state;
     FakeHost host{log};
-    EventGate gate{window, runtime, system, state, host};
+    EventGate gate{window, settings, runtime, system, state, host};
 
     // The session ends while `operation` waits.
     void EndSessionDuring(const std::string& operation) {
@@ -284,7 +285,7 @@ struct WaitsHarness {
         const std::pair<const char*, int> keys[] = {
             {"years", now.year}, {"month", now.month}, {"day", now.day}, {"hour", now.hour}, {"min", now.minute}};
         for (const auto& [key, value] : keys)
-            ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, std::to_string(value)));
+            ASSERT_TRUE(settings.File().Write({{key, std::to_string(value)}}));
         window.Put(Ctl::ScheduleTimer, Prop::Period, std::int64_t{1000});
         if (action != Ctl::MainWindow) window.PutTicked(action, true);
         window.Put(Ctl::TaskKind, Prop::SelectedIndex, task);

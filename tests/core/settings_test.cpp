@@ -60,15 +60,15 @@ std::vector<std::string> SaveEffects(const CallLog& log) {
 TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     Harness h;
     h.runtime.now = DateTime{2024, 5, 3, 9, 5, 7, 0};
-    ASSERT_FALSE(h.runtime.SettingsFileBytes());
+    ASSERT_FALSE(h.settings.Bytes());
 
     InitMainWindow(h.ctx);
 
-    const auto bytes = h.runtime.SettingsFileBytes();
+    const auto bytes = h.settings.Bytes();
     ASSERT_TRUE(bytes);
     EXPECT_THAT(KeysInFile(*bytes), ElementsAre("years", "month", "day", "hour", "min"));
     for (auto [key, value] : {std::pair{"years", "2024"}, {"month", "5"}, {"day", "3"}, {"hour", "9"}, {"min", "5"}}) {
-        EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", key), value) << key;
+        EXPECT_EQ(h.Stored(key), value) << key;
     }
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2024", "5", "3", "9", "5"));
     EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "");
@@ -79,21 +79,20 @@ TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     EXPECT_EQ(h.window.NumberOf(Ctl::ReminderTimer, Prop::Period), 0);
     EXPECT_EQ(h.state.resetTime, h.runtime.now);
     // The computer facts come before the settings.
-    EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
+    EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("SettingsExist"));
 }
 
 TEST(Startup, ATemporaryFileLeftByAKilledSaveIsGoneAfterTheNextStart) {
     Harness h;
     h.Store("min", "30");
-    const std::string leftover = h.runtime.HostSettingsPath() + ".~tmp4000000000";
+    const std::string leftover = h.settings.Path() + ".~tmp4000000000";
     ASSERT_TRUE(ReplaceFileContents(leftover, "[config]\r\nmi"));
 
     InitMainWindow(h.ctx);
 
     EXPECT_FALSE(PathIsFile(leftover));
     EXPECT_EQ(h.window.TextOf(Ctl::TargetMinute), "30");
-    EXPECT_LT(h.log.IndexOf("RemoveInterruptedWrites(" + SettingsFilePath(h.ctx) + ")"),
-              h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
+    EXPECT_LT(h.log.IndexOf("RemoveInterruptedWrites"), h.log.IndexOf("SettingsExist"));
 }
 
 TEST(Startup, FileWithOnlyActionKeysLeavesEverythingEmpty) {
@@ -141,15 +140,11 @@ TEST(Startup, StartUpThenSaveHoldsTheSixteenKeysInOrder) {
     InitMainWindow(h.ctx);
     SaveSettings(h.ctx);
 
-    const auto bytes = h.runtime.SettingsFileBytes();
+    const auto bytes = h.settings.Bytes();
     ASSERT_TRUE(bytes);
     EXPECT_THAT(KeysInFile(*bytes),
                 ElementsAre("years", "month", "day", "hour", "min", "path", "zxh", "tongbu", "Tishi", "run", "Guanji",
                             "reboot", "Zhuxiao", "Daiji", "Xianshiqi", "Js"));
-    // Every access went to the one file beside the program.
-    const std::string expected = h.runtime.SettingsFilePath();
-    EXPECT_EQ(SettingsFilePath(h.ctx), expected);
-    EXPECT_THAT(h.runtime.iniFiles, Not(Contains(Not(expected))));
 }
 
 TEST(Save, TextsAreStoredAndRestoredAsTyped) {
@@ -158,8 +153,8 @@ TEST(Save, TextsAreStoredAndRestoredAsTyped) {
     h.window.PutText(Ctl::TaskPath, "");
     for (Ctl c : kOptionBoxes) h.window.PutTicked(c, c != Ctl::SyncTime);  // no network synchronisation here
     SaveSettings(h.ctx);
-    EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", "min"), "05");
-    EXPECT_THAT(KeysInFile(*h.runtime.SettingsFileBytes()), Contains("path"));
+    EXPECT_EQ(h.Stored("min"), "05");
+    EXPECT_THAT(KeysInFile(*h.settings.Bytes()), Contains("path"));
 
     h.Restart();
     h.window.PutText(Ctl::TaskPath, "left over");
@@ -246,7 +241,7 @@ TEST(Save, WriteFailures) {
     for (const char* key : {"years", "min"}) {
         SCOPED_TRACE(key);
         Harness h;
-        h.runtime.failingIniKeys = {key};
+        h.settings.failingKeys = {key};
         SaveSettings(h.ctx);
         auto expected = normal;
         expected.erase(
@@ -254,12 +249,12 @@ TEST(Save, WriteFailures) {
         EXPECT_EQ(SaveEffects(h.log), expected);
         // All five or none: the write that failed left no part of the target behind.
         for (const char* timeKey : {"years", "month", "day", "hour", "min"})
-            EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", timeKey), "") << timeKey;
+            EXPECT_EQ(h.Stored(timeKey), "") << timeKey;
     }
     for (const char* key : {"path", "zxh", "Js"}) {
         SCOPED_TRACE(key);
         Harness h;
-        h.runtime.failingIniKeys = {key};
+        h.settings.failingKeys = {key};
         SaveSettings(h.ctx);
         EXPECT_EQ(SaveEffects(h.log), normal);
     }
@@ -272,7 +267,7 @@ TEST(Default, FillsTheBoxesFromOneMomentAndStoresNothing) {
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2025", "1", "9", "0", "0"));
     EXPECT_EQ(h.log.Count("Now"), 1);
     EXPECT_EQ(h.state.resetTime, h.runtime.now);
-    EXPECT_FALSE(h.runtime.SettingsFileBytes());
+    EXPECT_FALSE(h.settings.Bytes());
     EXPECT_EQ(h.log.Count("set 时钟定时"), 0);
 }
 

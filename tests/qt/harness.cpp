@@ -108,11 +108,11 @@ std::int64_t LoopbackSystem::Ping(const std::string& host, int timeoutMs) {
     return real_->Ping(host, timeoutMs);
 }
 
-RunningApp::RunningApp(LoopbackSystem& system, TestClock& clock) : system_(system) {
+RunningApp::RunningApp(LoopbackSystem& system, TestClock& clock) : system_(system), settings_(SettingsPath()) {
     Call([&] {
         RuntimeActions actions;
         actions.now = [&clock] { return clock.Get(); };
-        window_ = new qt::MainWindow(system, std::move(actions), [this](Ctl c, Prop p) {
+        window_ = new qt::MainWindow(settings_, system, std::move(actions), [this](Ctl c, Prop p) {
             ++destroyedControlUses_;
             std::fprintf(stderr, "a control was used after the window was destroyed: %s.%s\n", ControlName(c),
                          PropName(p));

@@ -21,6 +21,7 @@
 #include "core/ports.h"
 #include "platform/qt/app/main_window.h"
 #include "platform/qt/system/system.h"
+#include "settings/settings_file.h"
 
 namespace tavro::qttest {
 
@@ -107,6 +108,7 @@ public:
 
 private:
     LoopbackSystem& system_;
+    SettingsFile settings_;
     qt::MainWindow* window_ = nullptr;
     std::atomic<bool> ended_{false};
     std::atomic<int> destroyedControlUses_{0};

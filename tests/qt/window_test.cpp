@@ -25,7 +25,7 @@
 #include "harness.h"
 #include "platform/qt/app/session_end.h"
 #include "platform/qt/system/runtime.h"
-#include "settings/ini.h"
+#include "settings/settings_file.h"
 #include "xembed_tray.h"
 
 namespace tavro::qttest {
@@ -53,7 +53,7 @@ protected:
         ASSERT_EQ(MessageBoxText("提示").value_or("(no box)"), "您的设置已经生效,最小化到托盘!");
         ASSERT_TRUE(PressOk("提示"));
     }
-    static std::string Key(const char* key) { return ReadIniValueFromFile(SettingsPath(), "config", key); }
+    static std::string Key(const char* key) { return SettingsFile(SettingsPath()).Read(key); }
 
     LoopbackSystem system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};  // a Sunday

@@ -1,32 +1,13 @@
 #include "fakes/fake_runtime.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <random>
-#include <stdexcept>
 
 #include "app/waits.h"
 #include "control_names.h"
-#include "core/files.h"
-#include "core/texts.h"
 #include "fakes/fake_window.h"
-#include "settings/ini.h"
 
 namespace tavro::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string MakeFreshDirectory() {
-    static std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = fs::temp_directory_path() / ("tavro-test-" + std::to_string(random()));
-        std::error_code error;
-        if (fs::create_directory(dir, error)) return dir.u8string();
-    }
-    throw std::runtime_error("cannot create a temporary program directory");
-}
 
 std::string Join(std::initializer_list<std::string> args) {
     std::string out;
@@ -43,65 +24,7 @@ std::string FormatMoment(const DateTime& t) {
     return buffer;
 }
 
-FakeRuntime::FakeRuntime(CallLog& log, Window& window) : log_(log), window_(window), directory_(MakeFreshDirectory()) {}
-
-FakeRuntime::~FakeRuntime() {
-    std::error_code error;
-    fs::remove_all(fs::u8path(directory_), error);
-}
-
-std::string FakeRuntime::OnHost(std::string path) {
-#ifndef _WIN32
-    std::replace(path.begin(), path.end(), '\\', '/');
-#endif
-    return path;
-}
-
-std::string FakeRuntime::SettingsFilePath() {
-    return directory_ + "\\" + texts::kSettingsFileName;
-}
-
-std::string FakeRuntime::HostSettingsPath() const {
-    return OnHost(directory_ + "\\" + texts::kSettingsFileName);
-}
-
-std::optional<std::string> FakeRuntime::SettingsFileBytes() const {
-    return ReadFileBytes(HostSettingsPath());
-}
-
-// One entry per reading or writing of the file: "ReadIni(years|month)", "WriteIni(years=2024|month=5)".
-std::vector<std::string> FakeRuntime::ReadIniValues(const std::string& file, const std::string& section,
-                                                    const std::vector<std::string>& keys) {
-    iniFiles.push_back(file);
-    std::string entry;
-    for (const std::string& key : keys) entry += (entry.empty() ? "" : "|") + key;
-    log_.Add("ReadIni(" + entry + ")");
-    return ReadIniValuesFromFile(OnHost(file), section, keys);
-}
-
-bool FakeRuntime::WriteIniValues(const std::string& file, const std::string& section,
-                                 const std::vector<IniEntry>& entries) {
-    iniFiles.push_back(file);
-    std::string entry;
-    bool fails = false;
-    for (const IniEntry& e : entries) {
-        entry += (entry.empty() ? "" : "|") + e.key + "=" + e.value;
-        fails = fails || failingIniKeys.count(e.key) != 0;
-    }
-    log_.Add("WriteIni(" + entry + ")");
-    if (fails) return false;
-    return WriteIniValuesToFile(OnHost(file), section, entries);
-}
-
-void FakeRuntime::RemoveInterruptedWrites(const std::string& file) {
-    log_.Add("RemoveInterruptedWrites(" + file + ")");
-    RemoveInterruptedReplacements(OnHost(file));
-}
-
-bool FakeRuntime::FileExists(const std::string& path) {
-    log_.Add("FileExists(" + path + ")");
-    return PathIsFile(OnHost(path));
-}
+FakeRuntime::FakeRuntime(CallLog& log, Window& window) : log_(log), window_(window) {}
 
 DateTime FakeRuntime::Now() {
     log_.Add("Now");

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "app/lifecycle.h"
+#include "app/save_restore.h"
 #include "fakes/call_log.h"
 #include "fakes/fake_runtime.h"
+#include "fakes/fake_settings.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_window.h"
 #include "nettime/nettime.h"
 #include "scheduler/scheduler.h"
-#include "settings/ini.h"
-#include "settings/settings.h"
 #include "ui/clock.h"
 
 namespace tavro::test {
@@ -22,10 +22,11 @@ namespace tavro::test {
 struct Harness {
     CallLog log;
     FakeWindow window{log};
+    FakeSettings settings{log};
     FakeRuntime runtime{log, window};
     FakeSystem system{log};
     ScheduleState state;
-    Context ctx{window, runtime, system, state};
+    Context ctx{window, settings, runtime, system, state};
 
     // A new start of the program over the same program directory: the window back to its layout, the state empty,
     // the log cleared. The settings file stays.
@@ -37,8 +38,10 @@ struct Harness {
 
     // A settings key written through the real INI writer, as a hand edit or an earlier Save would leave it.
     void Store(const std::string& key, const std::string& value) {
-        ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, value)) << key;
+        ASSERT_TRUE(settings.File().Write({{key, value}})) << key;
     }
+    // A settings key as the file holds it, read without a log entry.
+    std::string Stored(const std::string& key) { return settings.File().Read(key); }
 };
 
 }  // namespace tavro::test

@@ -35,6 +35,7 @@
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/services.h"
+#include "settings/settings_file.h"
 #include "test_server.h"
 
 namespace tavro::bench {
@@ -155,7 +156,8 @@ int Start(HINSTANCE instance, bool quiet) {
     system.quiet = quiet;
     FILETIME made;
     GetSystemTimeAsFileTime(&made);
-    win32::MainWindow main(system, HarmlessActions());
+    SettingsFile settings(test::SettingsPath());
+    win32::MainWindow main(settings, system, HarmlessActions());
     window = &main;
     if (!main.Create(instance)) return 1;
     FILETIME created, exited, kernel, user, now;
@@ -181,7 +183,7 @@ void StopSender(std::atomic<bool>& stop, const std::atomic<bool>& finished, std:
     sender.join();
 }
 
-std::wstring SettingsFile() {
+std::wstring SettingsPathW() {
     return win32::Widen(test::SettingsPath());
 }
 
@@ -192,8 +194,9 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     system.silentHost = silentHost;
     // The live clock's echo reads its host from the settings at every tick.
     if (!silentHost.empty())
-        WritePrivateProfileStringW(L"config", L"pinghost", win32::Widen(silentHost).c_str(), SettingsFile().c_str());
-    win32::MainWindow main(system, HarmlessActions());
+        WritePrivateProfileStringW(L"config", L"pinghost", win32::Widen(silentHost).c_str(), SettingsPathW().c_str());
+    SettingsFile settings(test::SettingsPath());
+    win32::MainWindow main(settings, system, HarmlessActions());
     window = &main;
     if (!main.Create(instance)) return 1;
     HWND hwnd = main.Handle();
@@ -268,7 +271,7 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     if (!silentHost.empty()) std::printf("latency_caption %s\n", main.GetText(Ctl::Latency).c_str());
     std::fflush(stdout);
     main.RuntimePort().DestroyMainWindow(Ctl::MainWindow);
-    if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsFile().c_str());
+    if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsPathW().c_str());
     return 0;
 }
 
@@ -276,11 +279,12 @@ int SaveSilent(HINSTANCE instance) {
     TestServer server;
     server.Alias("/stime.asp", "/silent");
     const std::wstring host = L"127.0.0.1:" + std::to_wstring(server.port());
-    WritePrivateProfileStringW(L"config", L"timehost", host.c_str(), SettingsFile().c_str());
+    WritePrivateProfileStringW(L"config", L"timehost", host.c_str(), SettingsPathW().c_str());
 
     win32::MainWindow* window = nullptr;
     SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
-    win32::MainWindow main(system, HarmlessActions());
+    SettingsFile settings(test::SettingsPath());
+    win32::MainWindow main(settings, system, HarmlessActions());
     window = &main;
     if (!main.Create(instance)) return 1;
     HWND hwnd = main.Handle();
@@ -359,7 +363,7 @@ int SaveSilent(HINSTANCE instance) {
     std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
     std::fflush(stdout);
     main.RuntimePort().DestroyMainWindow(Ctl::MainWindow);
-    WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsFile().c_str());
+    WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsPathW().c_str());
     return 0;
 }
 

@@ -93,6 +93,7 @@ void RecordingSystem::Record(std::string action) {
 RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls, TrayAdds trayAdds)
     : system_(system),
       clock_(clock),
+      settings_(SettingsPath()),
       trayAddsRefused_(trayAdds == TrayAdds::Refused),
       controls_(kControlCount, nullptr) {
     thread_ = std::thread([this, clockCalls] {
@@ -124,7 +125,7 @@ RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clo
             ++destroyedControlUses_;
             std::fprintf(stderr, "FAULT: %s.%s used after the window was destroyed\n", ControlName(c), PropName(p));
         };
-        win32::MainWindow window(system_, actions, hooks, alarm);
+        win32::MainWindow window(settings_, system_, actions, hooks, alarm);
         bool ok = window.Create(GetModuleHandleW(nullptr));
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -18,6 +18,7 @@
 #include "core/ports.h"
 #include "machine_io.h"
 #include "platform/win32/app/main_window.h"
+#include "settings/settings_file.h"
 
 namespace tavro::test {
 
@@ -140,6 +141,7 @@ public:
 private:
     RecordingSystem& system_;
     TestClock& clock_;
+    SettingsFile settings_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable ready_;

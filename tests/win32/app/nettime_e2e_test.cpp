@@ -282,9 +282,7 @@ TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFe
 
     // A closed port fails at once, the same way.
     const std::string closedPort = std::to_string(ClosedPort());
-    w.Call([&](win32::MainWindow& m) {
-        m.RuntimePort().WriteIniValue(SettingsPath(), "config", "timehost", "127.0.0.1:" + closedPort);
-    });
+    w.Call([&](win32::MainWindow&) { SettingsFile(SettingsPath()).Write({{"timehost", "127.0.0.1:" + closedPort}}); });
     Save();
     box = WaitForWindow(L"#32770", "网络校时：", 15000);
     ASSERT_NE(box, nullptr);

@@ -15,7 +15,7 @@
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
-#include "settings/ini.h"
+#include "settings/settings_file.h"
 
 namespace tavro::test {
 namespace {
@@ -228,7 +228,7 @@ protected:
         return WaitForWindow(L"#32770", "提示");
     }
     std::wstring Autostart() { return L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\""; }
-    std::string Key(const char* key) { return ReadIniValueFromFile(SettingsPath(), "config", key); }
+    std::string Key(const char* key) { return SettingsFile(SettingsPath()).Read(key); }
 };
 
 TEST_F(EventsDuringSave, CloseAndExitWaitForSaveAndLoseNothing) {

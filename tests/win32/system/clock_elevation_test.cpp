@@ -98,7 +98,7 @@ TEST_F(ClockElevation, TheHelperBesideTheProgramGetsTheChangeFromNowWithTheConse
         EXPECT_TRUE(runtime.SetSystemClock(c.target));
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].verb, L"runas");
-        EXPECT_EQ(starts[0].file, win32::Widen(runtime.ProgramDirectory()) + L"\\tavro-setclock.exe");
+        EXPECT_EQ(starts[0].file, win32::Widen(win32::ProgramDirectory()) + L"\\tavro-setclock.exe");
         EXPECT_EQ(starts[0].parameters, c.change);
     }
 }
@@ -115,7 +115,7 @@ TEST_F(ClockElevation, AChangeTheHelperWouldRefuseNeverReachesThePrompt) {
 }
 
 std::wstring OwnDirectory() {
-    return win32::Widen(win32::Win32Runtime().ProgramDirectory());
+    return win32::Widen(win32::ProgramDirectory());
 }
 
 // The helper this build made, as copied beside this test program.

@@ -9,6 +9,7 @@
 
 #include "machine_io.h"
 #include "platform/win32/base/wide.h"
+#include "settings/settings_file.h"
 
 namespace tavro::test {
 namespace {
@@ -29,39 +30,40 @@ protected:
         runtime.SetStartWithSession(false);
     }
     win32::Win32Runtime runtime;
-    const std::string settings = runtime.ProgramDirectory() + "\\runtime-test.ini";
+    const std::string settings = win32::ProgramDirectory() + "\\runtime-test.ini";
 };
 
 TEST_F(RuntimeTest, TheSettingsFileIsBesideTheProgram) {
-    EXPECT_EQ(runtime.ProgramDirectory(), AsWindowsPath(TAVRO_TEST_BINARY_DIR));
-    EXPECT_EQ(runtime.SettingsFilePath(), AsWindowsPath(TAVRO_TEST_BINARY_DIR) + "\\config.ini");
+    EXPECT_EQ(win32::ProgramDirectory(), AsWindowsPath(TAVRO_TEST_BINARY_DIR));
+    EXPECT_EQ(win32::SettingsFilePath(), AsWindowsPath(TAVRO_TEST_BINARY_DIR) + "\\config.ini");
 }
 
-TEST_F(RuntimeTest, FileExistsOnlyForFiles) {
-    const std::string file = runtime.ProgramDirectory() + "\\存在.txt";
-    EXPECT_FALSE(runtime.FileExists(file));
-    ASSERT_TRUE(runtime.WriteIniValue(file, "config", "x", "1"));
-    EXPECT_TRUE(runtime.FileExists(file));
-    EXPECT_FALSE(runtime.FileExists(runtime.ProgramDirectory())) << "a folder is no file";
+TEST_F(RuntimeTest, TheSettingsFileExistsOnlyAsAFile) {
+    const std::string file = win32::ProgramDirectory() + "\\存在.txt";
+    SettingsFile store(file);
+    EXPECT_FALSE(store.Exists());
+    ASSERT_TRUE(store.Write({{"x", "1"}}));
+    EXPECT_TRUE(store.Exists());
+    EXPECT_FALSE(SettingsFile(win32::ProgramDirectory()).Exists()) << "a folder is no file";
     DeleteFileW(win32::Widen(file).c_str());
 }
 
 TEST_F(RuntimeTest, IniValuesRoundTripAsGbkBytesAndManyKeysGoInOneWrite) {
-    EXPECT_EQ(runtime.ReadIniValue(settings, "config", "path"), "") << "absent file";
-    ASSERT_TRUE(runtime.WriteIniValue(settings, "config", "path", "D:\\音乐"));
+    SettingsFile store(settings);
+    EXPECT_EQ(store.Read("path"), "") << "absent file";
+    ASSERT_TRUE(store.Write({{"path", "D:\\音乐"}}));
     EXPECT_EQ(ReadBytes(settings), "[config]\r\npath=D:\\\xD2\xF4\xC0\xD6\r\n");
-    EXPECT_EQ(runtime.ReadIniValue(settings, "config", "path"), "D:\\音乐");
+    EXPECT_EQ(store.Read("path"), "D:\\音乐");
 
-    ASSERT_TRUE(runtime.WriteIniValues(settings, "config", {{"years", "2026"}, {"path", "C:\\a.exe"}, {"min", "5"}}));
+    ASSERT_TRUE(store.Write({{"years", "2026"}, {"path", "C:\\a.exe"}, {"min", "5"}}));
     EXPECT_EQ(ReadBytes(settings), "[config]\r\npath=C:\\a.exe\r\nyears=2026\r\nmin=5\r\n");
-    EXPECT_EQ(runtime.ReadIniValues(settings, "config", {"min", "absent", "years"}),
-              (std::vector<std::string>{"5", "", "2026"}));
+    EXPECT_EQ(store.Read({"min", "absent", "years"}), (std::vector<std::string>{"5", "", "2026"}));
 }
 
 // Under the local machine where this user may write there (here he may; the window's tests take the right away),
 // and then only there: a value under the user's own key goes, or the program would start twice.
 TEST_F(RuntimeTest, StartWithTheSessionIsTheQuotedProgramUnderOneRunKeyAndGoesFromBoth) {
-    const std::wstring command = L"\"" + win32::Widen(runtime.ProgramDirectory()) + L"\\tavro.exe\"";
+    const std::wstring command = L"\"" + win32::Widen(win32::ProgramDirectory()) + L"\\tavro.exe\"";
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"tavro", REG_SZ, command.c_str(),
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
@@ -94,7 +96,7 @@ std::wstring UpperCase(std::wstring s) {
 // value under the user's own key would start it a second time at every log-on, so there is none, and one left from
 // before goes. A value that starts another copy is no reason to leave the user without.
 TEST_F(RuntimeTest, WithoutTheRightToTheLocalMachineItsValueForThisProgramIsEnough) {
-    const std::wstring dir = win32::Widen(runtime.ProgramDirectory());
+    const std::wstring dir = win32::Widen(win32::ProgramDirectory());
     const std::wstring command = L"\"" + dir + L"\\tavro.exe\"";
     const std::wstring folder = dir.substr(dir.find_last_of(L'\\') + 1);
     struct Row {

@@ -5,7 +5,9 @@
 #include "platform/qt/app/main_window.h"
 #include "platform/qt/app/session_end.h"
 #include "platform/qt/system/running_copy.h"
+#include "platform/qt/system/runtime.h"
 #include "platform/qt/system/system.h"
+#include "settings/settings_file.h"
 
 int main(int argc, char** argv) {
     // The window repaints a few hundred pixels a second. Through shared memory each paint costs a round trip to the
@@ -18,10 +20,11 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("tavro");
 
     std::unique_ptr<tavro::System> system = tavro::qt::MakeLinuxSystem();
-    tavro::qt::MainWindow window(*system);
+    tavro::SettingsFile settings(tavro::qt::SettingsFilePath());
+    tavro::qt::MainWindow window(settings, *system);
     // Another copy with the same settings file has shown its window instead: that one is the timer.
     tavro::qt::RunningCopy copy;
-    if (copy.Claim(window.RuntimePort().SettingsFilePath(), [&window] { window.Gate().ShowRequested(); }) ==
+    if (copy.Claim(settings.Path(), [&window] { window.Gate().ShowRequested(); }) ==
         tavro::qt::RunningCopy::Start::AnotherRuns)
         return 0;
     window.WhenEnded([] { QCoreApplication::exit(0); });

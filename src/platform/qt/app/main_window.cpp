@@ -9,11 +9,11 @@
 
 namespace tavro::qt {
 
-MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
+MainWindow::MainWindow(SettingsStore& settings, System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
     : WindowBase(std::move(alarm)),
       system_(system),
       acting_(runtime_, std::move(actions)),
-      gate_(*this, acting_, system, State(), *this) {
+      gate_(*this, settings, acting_, system, State(), *this) {
     runtime_.Attach(*this, *this);
 }
 

@@ -31,7 +31,7 @@ namespace tavro::qt {
 
 class MainWindow final : public QWidget, public WindowBase, private GateHost, private WindowHost {
 public:
-    MainWindow(System& system, RuntimeActions actions = {}, DestroyedControlAlarm alarm = {});
+    MainWindow(SettingsStore& settings, System& system, RuntimeActions actions = {}, DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -9,7 +9,6 @@
 #include "app/routes.h"
 #include "platform/qt/app/main_window.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 
 namespace tavro::qt {
 namespace {

@@ -35,19 +35,6 @@ void QtRuntime::Attach(Window& window, WindowHost& host) {
     host_ = &host;
 }
 
-std::string QtRuntime::SettingsFilePath() {
-    if (!settingsFileKnown_) {
-        const std::string dir = ChooseSettingsDirectory(RunningProgramDirectory(), ConfigHome());
-        if (!dir.empty()) settingsFile_ = dir + "/" + texts::kSettingsFileName;
-        settingsFileKnown_ = true;
-    }
-    return settingsFile_;
-}
-
-bool QtRuntime::FileExists(const std::string& path) {
-    return PathIsFile(path);
-}
-
 DateTime QtRuntime::Now() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();

@@ -1,5 +1,4 @@
-// The Runtime port on Linux: the settings file (beside the program, or in $XDG_CONFIG_HOME/tavro), the clock
-// through systemd-timedated, message boxes, the XDG autostart entry, programs, files and music, the open-file
+// The Runtime port on Linux: the clock through systemd-timedated, message boxes, the XDG autostart entry, programs, files and music, the open-file
 // dialog and the tray menu. The window-bound operations act through the window's host.
 #pragma once
 
@@ -12,7 +11,6 @@
 #include <string>
 
 #include "core/ports.h"
-#include "settings/file_runtime.h"
 
 namespace tavro::qt {
 
@@ -37,7 +35,7 @@ public:
     virtual void Minimise() = 0;
 };
 
-class QtRuntime final : public SettingsFileRuntime {
+class QtRuntime final : public Runtime {
 public:
     QtRuntime() = default;
     ~QtRuntime() override;
@@ -46,8 +44,6 @@ public:
     // Stops the music that PlayMusic started (called when the program ends), without waiting for the player to go.
     void StopMusic();
 
-    std::string SettingsFilePath() override;
-    bool FileExists(const std::string& path) override;
     DateTime Now() override;
     std::int64_t MonotonicMs() override;
     bool SetSystemClock(const DateTime& t) override;
@@ -68,14 +64,14 @@ public:
 private:
     Window* window_ = nullptr;
     WindowHost* host_ = nullptr;
-    // The folder is chosen once a run.
-    std::string settingsFile_;
-    bool settingsFileKnown_ = false;
     std::unique_ptr<QProcess> music_;
     // Players asked to end that have not yet: killed and reaped with the runtime, if not gone by then.
     QObject endingMusic_;
 };
 
+// Where the settings file is: in the folder ChooseSettingsDirectory picks for the running program; empty where there
+// is none. The program asks once, when it starts.
+std::string SettingsFilePath();
 // Where the settings live: `programDir` when this user may write there and it is not a folder of the system's
 // packages (/usr), otherwise `configHome`/tavro, created when missing. Empty when neither can be had.
 std::string ChooseSettingsDirectory(const std::string& programDir, const std::string& configHome);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "core/texts.h"
 #include "platform/qt/system/runtime.h"
 
 namespace tavro::qt {
@@ -30,6 +31,11 @@ std::string ConfigHome() {
 
 std::string RunningProgramDirectory() {
     return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::string SettingsFilePath() {
+    const std::string dir = ChooseSettingsDirectory(RunningProgramDirectory(), ConfigHome());
+    return dir.empty() ? std::string() : dir + "/" + texts::kSettingsFileName;
 }
 
 std::string ChooseSettingsDirectory(const std::string& programDir, const std::string& configHome) {

@@ -28,12 +28,13 @@ std::wstring WindowText(HWND h) {
 
 }  // namespace parts
 
-MainWindow::MainWindow(System& system, RuntimeActions actions, RuntimeHooks hooks, DestroyedControlAlarm alarm)
+MainWindow::MainWindow(SettingsStore& settings, System& system, RuntimeActions actions, RuntimeHooks hooks,
+                       DestroyedControlAlarm alarm)
     : WindowBase(std::move(alarm)),
       system_(system),
       runtime_(std::move(hooks)),
       acting_(runtime_, std::move(actions)),
-      gate_(*this, acting_, system, State(), *this) {
+      gate_(*this, settings, acting_, system, State(), *this) {
     runtime_.Attach(*this, *this);
     for (const ControlSpec& spec : Layout()) slots_[Index(spec.name)].backColour = spec.backColour;
 }

@@ -32,7 +32,8 @@ Ctl TimerOfSystemId(UINT_PTR id);
 
 class MainWindow final : public WindowBase, private GateHost, private WindowHost {
 public:
-    MainWindow(System& system, RuntimeActions actions = {}, RuntimeHooks hooks = {}, DestroyedControlAlarm alarm = {});
+    MainWindow(SettingsStore& settings, System& system, RuntimeActions actions = {}, RuntimeHooks hooks = {},
+               DestroyedControlAlarm alarm = {});
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -10,7 +10,6 @@
 #include "platform/win32/app/parts.h"
 #include "platform/win32/system/tray.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 
 namespace tavro::win32 {
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,7 +2,6 @@
 
 #include "app/waits.h"
 #include "core/datetime.h"
-#include "core/files.h"
 #include "core/texts.h"
 #include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
@@ -81,29 +80,21 @@ std::string FindProgramDirectory() {
 
 }  // namespace
 
+std::string ProgramDirectory() {
+    static const std::string folder = FindProgramDirectory();
+    return folder;
+}
+
+std::string SettingsFilePath() {
+    const std::string folder = ProgramDirectory();
+    return folder.empty() ? std::string() : folder + "\\" + texts::kSettingsFileName;
+}
+
 Win32Runtime::Win32Runtime(RuntimeHooks hooks) : hooks_(std::move(hooks)) {}
 
 void Win32Runtime::Attach(Window& window, WindowHost& host) {
     window_ = &window;
     host_ = &host;
-}
-
-std::string Win32Runtime::SettingsFilePath() {
-    const std::string folder = ProgramDirectory();
-    return folder.empty() ? std::string() : folder + "\\" + texts::kSettingsFileName;
-}
-
-std::string Win32Runtime::ProgramDirectory() {
-    if (!programDirectoryKnown_) {
-        programDirectory_ = FindProgramDirectory();
-        programDirectoryKnown_ = true;
-    }
-    return programDirectory_;
-}
-
-bool Win32Runtime::FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 DateTime Win32Runtime::Now() {

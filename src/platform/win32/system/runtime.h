@@ -1,4 +1,4 @@
-// The Runtime port on Win32: the settings file, the clock, message boxes, autostart, programs and files, the
+// The Runtime port on Win32: the clock, message boxes, autostart, programs and files, the
 // open-file dialog and the tray menu. The window-bound operations act on the window attached to it.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 #include "core/ports.h"
 #include "platform/win32/system/services.h"
-#include "settings/file_runtime.h"
 
 namespace tavro::win32 {
 
@@ -45,7 +44,13 @@ public:
     virtual void ShowMenu(Ctl menu) = 0;
 };
 
-class Win32Runtime final : public SettingsFileRuntime {
+// The program's folder, without a trailing backslash; empty where Windows does not say. The program does not move
+// while it runs: the folder is looked up once.
+std::string ProgramDirectory();
+// Where the settings file is: "config.ini" in the program's folder; empty where the folder is unknown.
+std::string SettingsFilePath();
+
+class Win32Runtime final : public Runtime {
 public:
     explicit Win32Runtime(RuntimeHooks hooks = {});
 
@@ -57,11 +62,6 @@ public:
     // The window is going, and its icon with it.
     void RemoveTrayIcon();
 
-    // The program's folder, without a trailing backslash.
-    std::string ProgramDirectory();
-
-    std::string SettingsFilePath() override;
-    bool FileExists(const std::string& path) override;
     DateTime Now() override;
     std::int64_t MonotonicMs() override;
     bool SetSystemClock(const DateTime& t) override;
@@ -85,9 +85,6 @@ private:
     RuntimeHooks hooks_;
     Window* window_ = nullptr;
     WindowHost* host_ = nullptr;
-    // The program does not move while it runs: its folder is looked up once.
-    std::string programDirectory_;
-    bool programDirectoryKnown_ = false;
     bool trayIconShown_ = false;
 };
 

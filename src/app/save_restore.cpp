@@ -1,6 +1,6 @@
 // Moving the settings between the window, the settings file and the session's autostart: at Save, at "默认" and at
 // start-up.
-#include "settings/settings.h"
+#include "app/save_restore.h"
 
 #include <vector>
 
@@ -38,12 +38,6 @@ constexpr BoxKey kSwitches[] = {
 };
 constexpr std::size_t kOptionSwitchCount = 4;
 
-// Every access forms the path afresh, so a changed program directory is never missed. Each write is one
-// replacement of the file: a reader, or a start after the process was killed, sees all of its entries or none.
-bool WriteKeys(Context& ctx, const std::vector<IniEntry>& entries) {
-    return ctx.runtime.WriteIniValues(SettingsFilePath(ctx), texts::kSection, entries);
-}
-
 // The five target texts of one moment, without leading zeros: the form the schedule check can match.
 TimeParts PartsOf(const DateTime& t) {
     return TimeParts{ToText(YearOf(t)), ToText(MonthOf(t)), ToText(DayOf(t)), ToText(HourOf(t)), ToText(MinuteOf(t))};
@@ -59,15 +53,8 @@ void ShowTargetInBoxes(Context& ctx, const TimeParts& p) {
 
 }  // namespace
 
-std::string SettingsFilePath(Context& ctx) {
-    return ctx.runtime.SettingsFilePath();
-}
-
-std::string SettingOrDefault(Context& ctx, const std::string& key, const std::string& fallback) {
-    std::string value = ctx.runtime.ReadIniValue(SettingsFilePath(ctx), texts::kSection, key);
-    return value.empty() ? fallback : value;
-}
-
+// Each write below is one replacement of the file: a reader, or a start after the process was killed, sees all of
+// its entries or none.
 void SaveSettings(Context& ctx) {
     // Armed before anything is written: a tick during the confirmation below already sees the new target.
     ctx.window.SetPeriod(Ctl::ScheduleTimer, 1000);
@@ -79,15 +66,15 @@ void SaveSettings(Context& ctx) {
     std::vector<IniEntry> target;
     for (const BoxKey& b : kTargetBoxes) target.push_back({b.key, ctx.window.GetText(b.box)});
     // Only the target's write decides whether the user hears that the settings took effect.
-    if (WriteKeys(ctx, target)) {
+    if (ctx.settings.Write(target)) {
         ctx.runtime.ShowMessage(texts::kSaved, MessageStyle::Information, texts::kTitleHint);
     }
 
-    WriteKeys(ctx, {{texts::kKeyPath, ctx.window.GetText(Ctl::TaskPath)}});
+    ctx.settings.Write({{texts::kKeyPath, ctx.window.GetText(Ctl::TaskPath)}});
     // Each switch as it stands now, after the confirmation: the user may have changed one meanwhile.
     std::vector<IniEntry> switches;
     for (const BoxKey& s : kSwitches) switches.push_back({s.key, ctx.window.IsTicked(s.box) ? "1" : "0"});
-    WriteKeys(ctx, switches);
+    ctx.settings.Write(switches);
 
     if (ctx.window.IsTicked(Ctl::SyncTime)) SyncNetworkTime(ctx);
 
@@ -103,23 +90,23 @@ void FillTargetWithNow(Context& ctx) {
 void WriteDefaultSettings(Context& ctx) {
     ctx.state.resetTime = ctx.runtime.Now();
     const TimeParts p = PartsOf(ctx.state.resetTime);
-    WriteKeys(ctx, {{texts::kKeyYear, p.year},
-                    {texts::kKeyMonth, p.month},
-                    {texts::kKeyDay, p.day},
-                    {texts::kKeyHour, p.hour},
-                    {texts::kKeyMinute, p.minute}});
+    ctx.settings.Write({{texts::kKeyYear, p.year},
+                        {texts::kKeyMonth, p.month},
+                        {texts::kKeyDay, p.day},
+                        {texts::kKeyHour, p.hour},
+                        {texts::kKeyMinute, p.minute}});
     ShowTargetInBoxes(ctx, p);
 }
 
 void RestoreSettings(Context& ctx) {
-    if (!ctx.runtime.FileExists(SettingsFilePath(ctx))) WriteDefaultSettings(ctx);
+    if (!ctx.settings.Exists()) WriteDefaultSettings(ctx);
 
     // One reading for everything start-up restores.
     std::vector<std::string> keys;
     for (const BoxKey& b : kTargetBoxes) keys.push_back(b.key);
     keys.push_back(texts::kKeyPath);
     for (std::size_t i = 0; i < kOptionSwitchCount; ++i) keys.push_back(kSwitches[i].key);
-    const std::vector<std::string> values = ctx.runtime.ReadIniValues(SettingsFilePath(ctx), texts::kSection, keys);
+    const std::vector<std::string> values = ctx.settings.Read(keys);
 
     std::size_t next = 0;
     for (const BoxKey& b : kTargetBoxes) ctx.window.SetText(b.box, values[next++]);
