@@ -3,7 +3,7 @@
 #include "app/lifecycle.h"
 
 #include "app/save_restore.h"
-#include "ui/clock.h"
+#include "ui/facts.h"
 
 namespace tavro {
 
@@ -19,10 +19,10 @@ bool HandleCloseRequest(Context& ctx) {
     if (ctx.window.IsTicked(Ctl::MinimiseToTray)) {
         // Not closed: the timers and the schedule keep running. Hidden behind the tray icon where there is one;
         // without it a hidden window could never be brought back, so it goes to the taskbar instead.
-        if (ctx.runtime.TrayIconShown()) {
+        if (ctx.window.TrayIconShown()) {
             ctx.window.SetVisible(Ctl::MainWindow, false);
         } else {
-            ctx.runtime.MinimiseMainWindow(Ctl::MainWindow);
+            ctx.window.Minimise();
         }
         return false;
     }
@@ -30,7 +30,7 @@ bool HandleCloseRequest(Context& ctx) {
 }
 
 void ShowTrayMenu(Context& ctx) {
-    ctx.runtime.PopupMenu(Ctl::MainWindow, Ctl::FileMenu);
+    ctx.window.PopupTrayMenu();
 }
 
 void ShowMainWindow(Context& ctx) {
@@ -39,7 +39,7 @@ void ShowMainWindow(Context& ctx) {
 
 void ExitProgram(Context& ctx) {
     // No close request is raised, so this ends the program also while "最小化到托盘" is ticked.
-    ctx.runtime.DestroyMainWindow(Ctl::MainWindow);
+    ctx.window.Destroy();
 }
 
 void ReleaseState(ScheduleState& state) {
@@ -48,7 +48,7 @@ void ReleaseState(ScheduleState& state) {
     std::string().swap(state.targetDigits);
     std::string().swap(state.currentDigits);
     std::string().swap(state.weekdayName);
-    std::string().swap(state.pingHost);
+    std::string().swap(state.echoHost);
 }
 
 }  // namespace tavro

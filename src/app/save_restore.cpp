@@ -67,7 +67,7 @@ void SaveSettings(Context& ctx) {
     for (const BoxKey& b : kTargetBoxes) target.push_back({b.key, ctx.window.GetText(b.box)});
     // Only the target's write decides whether the user hears that the settings took effect.
     if (ctx.settings.Write(target)) {
-        ctx.runtime.ShowMessage(texts::kSaved, MessageStyle::Information, texts::kTitleHint);
+        ctx.window.ShowMessage(texts::kSaved, texts::kTitleHint);
     }
 
     ctx.settings.Write({{texts::kKeyPath, ctx.window.GetText(Ctl::TaskPath)}});
@@ -78,17 +78,17 @@ void SaveSettings(Context& ctx) {
 
     if (ctx.window.IsTicked(Ctl::SyncTime)) SyncNetworkTime(ctx);
 
-    ctx.runtime.SetStartWithSession(ctx.window.IsTicked(Ctl::StartWithSession));
+    ctx.autostart.Set(ctx.window.IsTicked(Ctl::StartWithSession));
 }
 
 void FillTargetWithNow(Context& ctx) {
     // One moment for all five boxes, so a minute turning over cannot mix two of them.
-    ctx.state.resetTime = ctx.runtime.Now();
+    ctx.state.resetTime = ctx.clock.Now();
     ShowTargetInBoxes(ctx, PartsOf(ctx.state.resetTime));
 }
 
 void WriteDefaultSettings(Context& ctx) {
-    ctx.state.resetTime = ctx.runtime.Now();
+    ctx.state.resetTime = ctx.clock.Now();
     const TimeParts p = PartsOf(ctx.state.resetTime);
     ctx.settings.Write({{texts::kKeyYear, p.year},
                         {texts::kKeyMonth, p.month},

@@ -13,7 +13,7 @@ void CheckSchedule(Context& ctx) {
     ctx.state.target = TimeParts{stored[0], stored[1], stored[2], stored[3], stored[4]};
     const TimeParts& target = ctx.state.target;
 
-    const DateTime now = ctx.runtime.Now();
+    const DateTime now = ctx.clock.Now();
     TimeParts& current = ctx.state.current;
     current.year = ToText(YearOf(now));
     current.month = ToText(MonthOf(now));

@@ -54,12 +54,12 @@ std::vector<std::string> TargetInBoxes(const FakeWindow& w) {
 
 // What Save does that anyone outside could see, in order.
 std::vector<std::string> SaveEffects(const CallLog& log) {
-    return log.Only({"set ", "WriteIni", "ShowMessage", "HttpGet", "SetStartWithSession"});
+    return log.Only({"set ", "WriteIni", "ShowMessage", "FetchPage", "SetStartWithSession"});
 }
 
 TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 3, 9, 5, 7, 0};
+    h.clock.now = DateTime{2024, 5, 3, 9, 5, 7, 0};
     ASSERT_FALSE(h.settings.Bytes());
 
     InitMainWindow(h.ctx);
@@ -77,7 +77,7 @@ TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     EXPECT_EQ(h.window.NumberOf(Ctl::ClockTimer, Prop::Period), 1000);
     EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
     EXPECT_EQ(h.window.NumberOf(Ctl::ReminderTimer, Prop::Period), 0);
-    EXPECT_EQ(h.state.resetTime, h.runtime.now);
+    EXPECT_EQ(h.state.resetTime, h.clock.now);
     // The computer facts come before the settings.
     EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("SettingsExist"));
 }
@@ -168,17 +168,17 @@ TEST(Save, TextsAreStoredAndRestoredAsTyped) {
 
 TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 3, 14, 28, 10, 0};
+    h.clock.now = DateTime{2024, 5, 3, 14, 28, 10, 0};
     TypeTarget(h.window, {"2024", "5", "3", "14", "30"});
     h.window.PutText(Ctl::TaskPath, "notepad.exe");
     h.window.PutTicked(Ctl::Reminder, true);
     h.window.PutTicked(Ctl::SyncTime, true);
     h.window.PutTicked(Ctl::StartWithSession, true);
     h.window.PutTicked(Ctl::PowerOff, true);
-    h.system.httpBody = std::nullopt;
+    h.network.httpBody = std::nullopt;
     // The user switches the action while the confirmation is open: the switches are read after it.
-    h.runtime.duringMessage = [&] {
-        h.runtime.duringMessage = nullptr;
+    h.window.duringMessage = [&] {
+        h.window.duringMessage = nullptr;
         h.window.PutTicked(Ctl::PowerOff, false);
         h.window.PutTicked(Ctl::Restart, true);
     };
@@ -190,14 +190,14 @@ TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
                                         "set 时钟提示.Period=1000",
                                         // Three replacements of the file, each whole.
                                         "WriteIni(years=2024|month=5|day=3|hour=14|min=30)",
-                                        "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)",
+                                        "ShowMessage(您的设置已经生效,最小化到托盘!|提示)",
                                         "WriteIni(path=notepad.exe)",
                                         "WriteIni(zxh=0|tongbu=1|Tishi=1|run=1|Guanji=0|reboot=1|Zhuxiao=0|Daiji=0|"
                                         "Xianshiqi=0|Js=0)",
                                         "set 标签时间.TextColour=255",
                                         "set 标签时间.Text=取网络时间进行中...",
-                                        "HttpGet(http://www.beijing-time.org/stime.asp)",
-                                        "ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)",
+                                        "FetchPage(http://www.beijing-time.org/stime.asp)",
+                                        "ShowMessage(取网络时间失败！链接网络不成功！|网络校时：)",
                                         "set 标签时间.Text=取网络时间失败！",
                                         "SetStartWithSession(on)",
                                     }));
@@ -236,7 +236,7 @@ TEST(Save, WriteFailures) {
     Harness reference;
     SaveSettings(reference.ctx);
     const auto normal = SaveEffects(reference.log);
-    ASSERT_THAT(normal, Contains("ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
+    ASSERT_THAT(normal, Contains("ShowMessage(您的设置已经生效,最小化到托盘!|提示)"));
 
     for (const char* key : {"years", "min"}) {
         SCOPED_TRACE(key);
@@ -245,7 +245,7 @@ TEST(Save, WriteFailures) {
         SaveSettings(h.ctx);
         auto expected = normal;
         expected.erase(
-            std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
+            std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|提示)"));
         EXPECT_EQ(SaveEffects(h.log), expected);
         // All five or none: the write that failed left no part of the target behind.
         for (const char* timeKey : {"years", "month", "day", "hour", "min"})
@@ -262,11 +262,11 @@ TEST(Save, WriteFailures) {
 
 TEST(Default, FillsTheBoxesFromOneMomentAndStoresNothing) {
     Harness h;
-    h.runtime.now = DateTime{2025, 1, 9, 0, 0, 59, 999};
+    h.clock.now = DateTime{2025, 1, 9, 0, 0, 59, 999};
     FillTargetWithNow(h.ctx);
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2025", "1", "9", "0", "0"));
     EXPECT_EQ(h.log.Count("Now"), 1);
-    EXPECT_EQ(h.state.resetTime, h.runtime.now);
+    EXPECT_EQ(h.state.resetTime, h.clock.now);
     EXPECT_FALSE(h.settings.Bytes());
     EXPECT_EQ(h.log.Count("set 时钟定时"), 0);
 }
@@ -276,9 +276,9 @@ TEST(Default, ThenSaveInTheSameMinuteFiresAtTheNextTick) {
     h.window.PutTicked(Ctl::PowerOff, true);
     FillTargetWithNow(h.ctx);
     SaveSettings(h.ctx);
-    h.runtime.now.second += 1;
+    h.clock.now.second += 1;
     CheckSchedule(h.ctx);
-    EXPECT_EQ(h.log.Count("ShutdownSystem(1|force)"), 1);
+    EXPECT_EQ(h.log.Count("ShutdownSystem(1)"), 1);
     EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
 }
 

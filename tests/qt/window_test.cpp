@@ -24,7 +24,7 @@
 #include "core/layout.h"
 #include "harness.h"
 #include "platform/qt/app/session_end.h"
-#include "platform/qt/system/runtime.h"
+#include "platform/qt/system/autostart.h"
 #include "settings/settings_file.h"
 #include "xembed_tray.h"
 
@@ -55,7 +55,7 @@ protected:
     }
     static std::string Key(const char* key) { return SettingsFile(SettingsPath()).Read(key); }
 
-    LoopbackSystem system;
+    LoopbackComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};  // a Sunday
     std::unique_ptr<RunningApp> app;
 };
@@ -93,8 +93,8 @@ TEST_F(WindowTest, FirstStartWritesTheTimeKeysBesideTheProgramAndTheClockRuns) {
         ClickThroughX(w.Window().Control(Ctl::NowButton));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the click has reached the program by now
         clock.Set(At(2026, 12, 14, 0, 0, 2));
-        w.Window().TickNow(Ctl::ClockTimer);
-        w.Window().RuntimePort().ProcessPendingEvents();
+        TickNow(w.Window(), Ctl::ClockTimer);
+        w.Window().ProcessPendingEvents();
         caption = w.Window().GetText(Ctl::ClockLine);
         day = w.Window().GetText(Ctl::TargetDay);
     });
@@ -262,7 +262,8 @@ TEST_F(TrayTest, TheOpenMenuIsAWaitThatASecondClickBringsForwardAndTheSessionsEn
     bool busy = false;
     Call([&] {
         first = w.Window().OpenMenu();
-        busy = w.Window().Gate().Busy();
+        // Refused: the gate runs one handler at a time.
+        busy = !w.Window().Gate().Input([](Context&) {});
     });
     EXPECT_TRUE(busy) << "the handler that opened the menu waits until it closes";
 

@@ -1,5 +1,5 @@
-// Everything a handler test needs: the three fakes on one shared log, fresh program state, and the context that
-// ties them together.
+// Everything a handler test needs: the fakes on one shared log, fresh program state, and the context that ties them
+// together.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 #include "app/lifecycle.h"
 #include "app/save_restore.h"
 #include "fakes/call_log.h"
-#include "fakes/fake_runtime.h"
+#include "fakes/fake_computer.h"
 #include "fakes/fake_settings.h"
-#include "fakes/fake_system.h"
 #include "fakes/fake_window.h"
 #include "nettime/nettime.h"
 #include "scheduler/scheduler.h"
 #include "ui/clock.h"
+#include "ui/facts.h"
 
 namespace tavro::test {
 
@@ -23,10 +23,15 @@ struct Harness {
     CallLog log;
     FakeWindow window{log};
     FakeSettings settings{log};
-    FakeRuntime runtime{log, window};
-    FakeSystem system{log};
+    FakeClock clock{log};
+    FakePower power{log};
+    FakePrograms programs{log};
+    FakeNetwork network{log};
+    FakeFacts facts{log};
+    FakeAutostart autostart{log};
     ScheduleState state;
-    Context ctx{window, settings, runtime, system, state};
+    Capabilities capabilities{clock, settings, power, programs, network, facts, autostart, kPublicHosts};
+    Context ctx{capabilities, window, state};
 
     // A new start of the program over the same program directory: the window back to its layout, the state empty,
     // the log cleared. The settings file stays.

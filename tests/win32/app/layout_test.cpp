@@ -37,7 +37,7 @@ protected:
         app.reset();
         ResetMachineState();
     }
-    RecordingSystem system;
+    RecordingComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};
     std::unique_ptr<RunningApp> app;
 };
@@ -568,7 +568,7 @@ TEST_F(WindowLayoutTest, DpiChangeHandsTheNewFontsOverBeforeDeletingTheOld) {
 TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
     app->Tick(Ctl::ClockTimer);
     ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::ClockLine).empty(); }));
-    app->Call([](win32::MainWindow& w) { w.RuntimePort().ProcessPendingEvents(); });
+    app->Call([](win32::MainWindow& w) { w.ProcessPendingEvents(); });
     RECT r;
     GetWindowRect(app->Handle(), &r);
     int width = r.right - r.left, height = r.bottom - r.top;

@@ -1,5 +1,5 @@
 // The echo: measured off the window's thread, so asking never waits.
-#include "platform/win32/system/ping.h"
+#include "platform/win32/system/echo.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,11 +15,11 @@
 #include "lookups.h"
 #include "platform/net/echo.h"
 #include "platform/net/resolve.h"
-#include "platform/win32/system/services.h"
+#include "platform/win32/system/network.h"
 #include "test_server.h"
 
 namespace net = tavro::net;
-using tavro::win32::sys::OpenIcmpChannel;
+using tavro::win32::OpenIcmpChannel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -106,10 +106,10 @@ TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
     EXPECT_LT(MsSince(end), 4000) << "one echo's timeout, not two";
 }
 
-TEST(Ping, ThroughTheSystemPortItReturnsAtOnce) {
-    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+TEST(Ping, ThroughTheNetworkPortItReturnsAtOnce) {
+    tavro::win32::Win32Network network;
     const auto start = Clock::now();
-    for (int i = 0; i < 20; ++i) system->Ping("127.0.0.1", 2000);
+    for (int i = 0; i < 20; ++i) network.EchoMs("127.0.0.1");
     EXPECT_LT(MsSince(start), 200);
 }
 
@@ -180,14 +180,14 @@ TEST(NameLookup, OneLookupPerNameAndAFewNamesAtMost) {
 TEST(NameLookup, ThePageArrivesWhileTheEchoHostsLookupHangs) {
     TestServer server;
     HangingLookups lookups;
-    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    tavro::win32::Win32Network network;
     const std::uint64_t before = net::SystemResolver().LookupsStarted();
-    system->Ping("hangs.test", 2000);
+    network.EchoMs("hangs.test");
     ASSERT_TRUE(test_lookups::WaitUntil([&] { return net::SystemResolver().LookupsStarted() - before == 1; }))
         << "the echo looks its host up";
 
     const std::optional<tavro::HttpResponse> page =
-        system->HttpGet("http://page.test:" + std::to_string(server.port()) + "/good");
+        network.FetchPage("http://page.test:" + std::to_string(server.port()) + "/good");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->body, "hello");
     EXPECT_EQ(net::SystemResolver().LookupsInFlight(), 1u) << "the echo host's lookup still hangs";

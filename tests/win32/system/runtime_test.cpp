@@ -1,5 +1,6 @@
-// The runtime's own services for real, without a window: program directory, settings file, autostart.
-#include "platform/win32/system/runtime.h"
+// What the program keeps on this machine, for real and without a window: its folder, its settings file, its
+// autostart value.
+#include "platform/win32/system/autostart.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "machine_io.h"
 #include "platform/win32/base/wide.h"
+#include "platform/win32/system/program_folder.h"
 #include "settings/settings_file.h"
 
 namespace tavro::test {
@@ -27,9 +29,9 @@ protected:
     void TearDown() override { Clean(); }
     void Clean() {
         DeleteFileW(win32::Widen(settings).c_str());
-        runtime.SetStartWithSession(false);
+        autostart.Set(false);
     }
-    win32::Win32Runtime runtime;
+    win32::RegistryAutostart autostart{win32::ProgramDirectory()};
     const std::string settings = win32::ProgramDirectory() + "\\runtime-test.ini";
 };
 
@@ -68,17 +70,17 @@ TEST_F(RuntimeTest, StartWithTheSessionIsTheQuotedProgramUnderOneRunKeyAndGoesFr
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
 
-    EXPECT_TRUE(runtime.SetStartWithSession(true));
+    EXPECT_TRUE(autostart.Set(true));
     EXPECT_EQ(AutostartValue(HKEY_LOCAL_MACHINE).value_or(L"(absent)"), command);
     EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
 
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"tavro", REG_SZ, command.c_str(),
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
-    EXPECT_TRUE(runtime.SetStartWithSession(false));
+    EXPECT_TRUE(autostart.Set(false));
     EXPECT_FALSE(AutostartValue(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
-    EXPECT_TRUE(runtime.SetStartWithSession(false)) << "nothing there to remove is no failure";
+    EXPECT_TRUE(autostart.Set(false)) << "nothing there to remove is no failure";
 }
 
 void SetRunValue(HKEY root, const std::wstring& command) {
@@ -119,7 +121,7 @@ TEST_F(RuntimeTest, WithoutTheRightToTheLocalMachineItsValueForThisProgramIsEnou
         {
             MachineRunKeyRefused refused;
             ASSERT_TRUE(refused.refused());
-            EXPECT_TRUE(runtime.SetStartWithSession(true));
+            EXPECT_TRUE(autostart.Set(true));
             EXPECT_EQ(AutostartValue(HKEY_LOCAL_MACHINE).value_or(L"(absent)"), r.machine) << "left as it was";
             if (r.userAfter) {
                 EXPECT_EQ(AutostartValue(HKEY_CURRENT_USER).value_or(L"(absent)"), command);
@@ -128,7 +130,7 @@ TEST_F(RuntimeTest, WithoutTheRightToTheLocalMachineItsValueForThisProgramIsEnou
             }
         }
         // Off takes both away, once the local machine's key may be written.
-        EXPECT_TRUE(runtime.SetStartWithSession(false));
+        EXPECT_TRUE(autostart.Set(false));
         EXPECT_FALSE(AutostartValue(HKEY_LOCAL_MACHINE));
         EXPECT_FALSE(AutostartValue(HKEY_CURRENT_USER));
     }

@@ -79,6 +79,14 @@ std::optional<T> RunWhileLooping(std::function<T()> work) {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->waiting = &nested.loop();
     }
+    // The loop goes with this call, also when the wait ends the handler: the worker must not wake it after that.
+    struct Unwaited {
+        Shared& shared;
+        ~Unwaited() {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.waiting = nullptr;
+        }
+    } unwaited{*shared};
     try {
         std::thread([shared, work = std::move(work)] {
             std::optional<T> result;
@@ -107,9 +115,8 @@ std::optional<T> RunWhileLooping(std::function<T()> work) {
         }
         if (!nested.Run()) break;
     }
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->waiting = nullptr;
     if (!finished) return std::nullopt;
+    std::lock_guard<std::mutex> lock(shared->mutex);
     return std::move(shared->result);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/texts.h"
-#include "platform/qt/system/runtime.h"
+#include "platform/qt/system/settings_place.h"
 
 namespace tavro::qt {
 namespace {

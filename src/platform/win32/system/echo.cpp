@@ -1,4 +1,4 @@
-#include "platform/win32/system/ping.h"
+#include "platform/win32/system/echo.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -17,8 +17,6 @@ namespace tavro::win32 {
 bool kinds::Icmp::Close(HANDLE h) {
     return IcmpCloseHandle(h) != FALSE;
 }
-
-namespace sys {
 
 namespace {
 
@@ -56,5 +54,4 @@ std::unique_ptr<net::EchoChannel> OpenIcmpChannel() {
     return std::make_unique<IcmpChannel>(std::move(icmp));
 }
 
-}  // namespace sys
 }  // namespace tavro::win32

@@ -1,4 +1,4 @@
-#include "platform/qt/system/ping.h"
+#include "platform/qt/system/echo.h"
 
 #include <netinet/in.h>
 #include <poll.h>

@@ -5,9 +5,9 @@
 
 #include "platform/net/echo.h"
 
-namespace tavro::win32::sys {
+namespace tavro::win32 {
 
 // A channel over a new ICMP handle; nothing when Windows gives none.
 std::unique_ptr<net::EchoChannel> OpenIcmpChannel();
 
-}  // namespace tavro::win32::sys
+}  // namespace tavro::win32

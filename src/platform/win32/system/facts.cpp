@@ -1,4 +1,4 @@
-#include "platform/win32/system/info.h"
+#include "platform/win32/system/facts.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -7,20 +7,22 @@
 #include <iphlpapi.h>
 // clang-format on
 
+#include <mutex>
 #include <vector>
 
 #include "core/text.h"
 #include "platform/win32/base/wide.h"
 
-namespace tavro::win32::sys {
-
+namespace tavro::win32 {
 namespace {
 std::uint64_t Ticks(const FILETIME& f) {
     return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime;
 }
 }  // namespace
 
-std::int64_t CpuMeter::Sample() {
+std::int64_t Win32Facts::CpuUsage() {
+    // The window's thread asks; a test's may ask beside it.
+    std::lock_guard<std::mutex> lock(mutex_);
     FILETIME idle, kernel, user;
     if (!GetSystemTimes(&idle, &kernel, &user)) return 0;
     // Kernel time includes the idle time.
@@ -28,7 +30,7 @@ std::int64_t CpuMeter::Sample() {
     return meter_.Next(i, total);
 }
 
-std::string ComputerNameText() {
+std::string Win32Facts::ComputerName() {
     wchar_t name[256];
     DWORD size = 256;
     if (GetComputerNameExW(ComputerNameDnsHostname, name, &size) && size > 0) return Narrow(std::wstring(name, size));
@@ -37,7 +39,7 @@ std::string ComputerNameText() {
     return {};
 }
 
-std::string ProcessorNameText() {
+std::string Win32Facts::ProcessorName() {
     wchar_t value[256] = {};
     DWORD bytes = sizeof(value) - sizeof(wchar_t);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"ProcessorNameString",
@@ -46,14 +48,14 @@ std::string ProcessorNameText() {
     return std::string(Trim(Narrow(value)));
 }
 
-std::int64_t PhysicalMemoryMB() {
+std::int64_t Win32Facts::MemorySizeMB() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status)) return 0;
     return static_cast<std::int64_t>(status.ullTotalPhys / (1024 * 1024));
 }
 
-std::string FirstIpv4Address() {
+std::string Win32Facts::LocalIpAddress() {
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
     ULONG r = ERROR_BUFFER_OVERFLOW;
@@ -76,4 +78,4 @@ std::string FirstIpv4Address() {
     return {};
 }
 
-}  // namespace tavro::win32::sys
+}  // namespace tavro::win32
