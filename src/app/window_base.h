@@ -50,7 +50,7 @@ protected:
     void MarkDestroyed() { destroyed_ = true; }
     ScheduleState& State() { return state_; }
     // The colour the control's text is drawn in; kNoColour for the widget's own.
-    std::int64_t TextColourOf(Ctl control) const;
+    Colour TextColourOf(Ctl control) const;
     // The timer's period in milliseconds; 0 while it is stopped, and for any other control.
     std::int64_t PeriodOf(Ctl timer) const;
     // The program's end, once the window has gone: the schedule's state released and the music stopped, once
@@ -67,7 +67,7 @@ private:
     bool destroyed_ = false;
     bool ended_ = false;
     std::string fileName_;
-    std::array<std::int64_t, kControlCount> textColours_{};
+    std::array<Colour, kControlCount> textColours_{};
     std::array<std::int64_t, kTimerCount> periods_{};
 };
 

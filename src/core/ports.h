@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/colour.h"
 #include "core/datetime.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -21,9 +22,6 @@ using Value = std::variant<std::int64_t, std::string>;
 
 std::int64_t AsInteger(const Value& v);  // a text reads as ToInteger of it
 std::string AsText(const Value& v);      // an integer reads as its decimal text
-
-constexpr std::int64_t kRed = 255;  // 0x00BBGGRR
-constexpr std::int64_t kGreen = 32768;
 
 // The main window: its controls by name and property, and what it does as a whole. A write takes effect at once;
 // reads give what the control holds now.

@@ -78,7 +78,7 @@ public:
     std::int64_t CpuUsage() override { return fixture_.CpuUsage(); }
 
 private:
-    qt::LinuxNetwork network_;
+    qt::LinuxNetwork network_{net::SystemResolver()};
     qt::LinuxFacts fixture_{TAVRO_QT_FIXTURES "/proc"};
     std::atomic<int> outside_{0};
 };

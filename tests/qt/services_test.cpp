@@ -183,7 +183,11 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
     std::sscanf(ReadBytes("/proc/sys/net/ipv4/ping_group_range").c_str(), "%lu %lu", &low, &high);
     const unsigned long group = getgid();
     const bool allowed = low <= group && group <= high;
-    tavro::net::Echoer echoer(&qt::OpenEchoSocket);
+    int opened = 0;
+    tavro::net::Echoer echoer([&opened] {
+        ++opened;
+        return qt::OpenEchoSocket();
+    });
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t ms = echoer.Echo("127.0.0.1", 2000);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -192,7 +196,7 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
         EXPECT_LT(ms, 2000);
         // By name too, and echo after echo over the one socket.
         for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
-        EXPECT_EQ(echoer.ChannelsOpened(), 1u);
+        EXPECT_EQ(opened, 1);
     } else {
         EXPECT_EQ(ms, -1);
         EXPECT_LT(took, std::chrono::milliseconds(100)) << "no socket: nothing to wait for";

@@ -87,7 +87,7 @@ public:
 
 private:
     win32::WindowsLocalClock localClock_;
-    win32::Win32Network network_;
+    win32::Win32Network network_{net::SystemResolver()};
     win32::Win32Facts facts_;
 };
 

@@ -31,7 +31,7 @@ public:
     std::int64_t EchoMs(const std::string& host) override { return OnLoopback(host) ? real_.EchoMs(host) : -1; }
 
 private:
-    win32::Win32Network real_;
+    win32::Win32Network real_{net::SystemResolver()};
 };
 
 SYSTEMTIME Shifted(const SYSTEMTIME& t, std::int64_t seconds) {

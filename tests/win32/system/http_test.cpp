@@ -24,7 +24,7 @@ double SecondsSince(Clock::time_point start) {
 
 TEST(HttpGet, TheTimePageArrivesWholeForTheParser) {
     TestServer server;
-    tavro::win32::Win32Network network;
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     const std::optional<tavro::HttpResponse> page = network.FetchPage(server.Url("/stime.asp"));
     ASSERT_TRUE(page);
     const std::optional<std::string> time = tavro::ParseTimePage(page->body);
@@ -66,7 +66,7 @@ void CALLBACK HoldTick(HWND, UINT, UINT_PTR id, DWORD) {
 
 TEST(HttpGetOnWindowThread, SilentHostKeepsMessagesFlowing) {
     TestServer server;
-    tavro::win32::Win32Network network;
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     g_ticks = 0;
     g_longestGapMs = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
@@ -87,7 +87,7 @@ TEST(HttpGetOnWindowThread, SilentHostKeepsMessagesFlowing) {
 // A loop that is ending does not wait for the page: the quit is kept for it and the fetch is left behind.
 TEST(HttpGetOnWindowThread, QuitDuringTheWaitIsKeptAndEndsTheWait) {
     TestServer server;
-    tavro::win32::Win32Network network;
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     ASSERT_NE(SetTimer(nullptr, 0, 50, QuitTick), 0u);
     const auto start = Clock::now();
     EXPECT_FALSE(network.FetchPage(server.Url("/delay-1s")));
@@ -108,7 +108,7 @@ TEST(HttpGetOnWindowThread, ThePageIsStampedWhenItArrivesNotWhenTheThreadIsFree)
         g_served = true;
         return std::string("late");
     });
-    tavro::win32::Win32Network network;
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     ASSERT_NE(SetTimer(nullptr, 0, 100, HoldTick), 0u);
     const std::optional<tavro::HttpResponse> page = network.FetchPage(server.Url("/held"));
     const std::int64_t returned = tavro::SteadyClockMs();

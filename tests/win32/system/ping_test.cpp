@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winsock2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "lookups.h"
 #include "platform/net/echo.h"
+#include "platform/net/latest.h"
 #include "platform/net/resolve.h"
 #include "platform/win32/system/network.h"
 #include "test_server.h"
@@ -28,9 +30,34 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// The echo monitor's parts as net::EchoMonitor puts them together, the echoer over ICMP.DLL and the latest result,
+// with each finished echo counted and timed for the tests that wait for one to end.
+class CountedMonitor {
+public:
+    CountedMonitor() : latest_([this](const std::string& host) { return Measure(host); }, std::int64_t{-1}) {}
+
+    std::int64_t Ms(const std::string& host) { return latest_.Get(host); }
+    std::uint64_t Finished() const { return finished_; }
+    std::int64_t LastDurationMs() const { return lastDurationMs_; }
+
+private:
+    std::int64_t Measure(const std::string& host) {
+        const auto start = Clock::now();
+        const std::int64_t ms = echoer_.Echo(host, net::kEchoTimeoutMs);
+        lastDurationMs_ = static_cast<std::int64_t>(MsSince(start));
+        ++finished_;
+        return ms;
+    }
+
+    net::Echoer echoer_{&OpenIcmpChannel};
+    std::atomic<std::uint64_t> finished_{0};
+    std::atomic<std::int64_t> lastDurationMs_{0};
+    net::Latest<std::string, std::int64_t> latest_;  // the last to be made: its worker ends before the rest goes
+};
+
 // Asks once every `periodMs` like the clock tick does, dispatching messages in between, until `finished` echoes
 // have ended; gives the longest time between two dispatch rounds, and counts the rounds where asked.
-double AskUntilFinished(net::EchoMonitor& monitor, const std::string& host, std::uint64_t finished, int periodMs,
+double AskUntilFinished(CountedMonitor& monitor, const std::string& host, std::uint64_t finished, int periodMs,
                         int limitMs, double& longestAskMs, int* rounds = nullptr) {
     const auto start = Clock::now();
     auto last = Clock::now();
@@ -38,7 +65,7 @@ double AskUntilFinished(net::EchoMonitor& monitor, const std::string& host, std:
     longestAskMs = 0;
     while (monitor.Finished() < finished && MsSince(start) < limitMs) {
         const auto ask = Clock::now();
-        monitor.Ping(host, 2000);
+        monitor.Ms(host);
         longestAskMs = std::max(longestAskMs, MsSince(ask));
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -53,23 +80,23 @@ double AskUntilFinished(net::EchoMonitor& monitor, const std::string& host, std:
 }  // namespace
 
 TEST(Ping, LoopbackAnswers) {
-    net::EchoMonitor monitor(&OpenIcmpChannel);
-    EXPECT_EQ(monitor.Ping("127.0.0.1", 2000), -1);  // nothing finished yet
+    CountedMonitor monitor;
+    EXPECT_EQ(monitor.Ms("127.0.0.1"), -1);  // nothing finished yet
     double longestAsk = 0;
     AskUntilFinished(monitor, "127.0.0.1", 2, 20, 8000, longestAsk);
     ASSERT_GE(monitor.Finished(), 2u);
-    const std::int64_t ms = monitor.Ping("127.0.0.1", 2000);
+    const std::int64_t ms = monitor.Ms("127.0.0.1");
     EXPECT_GE(ms, 0) << "Wine's echo needs raw or ping sockets; this process may have neither";
     EXPECT_LT(ms, 1000);
 }
 
 TEST(Ping, UnknownNamesGiveNoAnswer) {
     // A name that is not one resolves nowhere without asking any server.
-    net::EchoMonitor monitor(&OpenIcmpChannel);
+    CountedMonitor monitor;
     double longestAsk = 0;
     AskUntilFinished(monitor, "not a host name", 1, 20, 4000, longestAsk);
     ASSERT_EQ(monitor.Finished(), 1u);
-    EXPECT_EQ(monitor.Ping("not a host name", 2000), -1);
+    EXPECT_EQ(monitor.Ms("not a host name"), -1);
 }
 
 // Needs an address that never answers, which only a network namespace of the test's own can give: the test runner
@@ -77,13 +104,13 @@ TEST(Ping, UnknownNamesGiveNoAnswer) {
 TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
     const char* host = std::getenv("TAVRO_TEST_SILENT_HOST");
     if (!host) GTEST_SKIP() << "runs only inside the test's own network namespace";
-    net::EchoMonitor monitor(&OpenIcmpChannel);
+    CountedMonitor monitor;
     double longestAsk = 0;
     int rounds = 0;
     const auto start = Clock::now();
     const double longestGap = AskUntilFinished(monitor, host, 1, 10, 6000, longestAsk, &rounds);
     ASSERT_EQ(monitor.Finished(), 1u);
-    EXPECT_EQ(monitor.Ping(host, 2000), -1);
+    EXPECT_EQ(monitor.Ms(host), -1);
     // It waited for its timeout, and not for much more: a busy machine adds to a wait, a wrong timeout doubles it.
     EXPECT_GE(monitor.LastDurationMs(), 1800);
     EXPECT_LT(monitor.LastDurationMs(), 4000);
@@ -98,8 +125,8 @@ TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
         static_cast<long long>(monitor.LastDurationMs()), rounds, longestGap, longestAsk);
 
     // Ending the monitor while an echo is out waits for that echo only.
-    auto monitor2 = std::make_unique<net::EchoMonitor>(&OpenIcmpChannel);
-    monitor2->Ping(host, 2000);
+    auto monitor2 = std::make_unique<net::EchoMonitor>(&OpenIcmpChannel, net::SystemResolver());
+    monitor2->Ms(host);
     Sleep(100);
     const auto end = Clock::now();
     monitor2.reset();
@@ -107,7 +134,7 @@ TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
 }
 
 TEST(Ping, ThroughTheNetworkPortItReturnsAtOnce) {
-    tavro::win32::Win32Network network;
+    tavro::win32::Win32Network network(net::SystemResolver());
     const auto start = Clock::now();
     for (int i = 0; i < 20; ++i) network.EchoMs("127.0.0.1");
     EXPECT_LT(MsSince(start), 200);
@@ -115,27 +142,33 @@ TEST(Ping, ThroughTheNetworkPortItReturnsAtOnce) {
 
 namespace {
 
-// Puts a lookup in place of the system's for one test: names starting with "hangs" wait until Release() (or the end
-// of the test); any other name is 127.0.0.1, "later.test" 127.0.0.2.
+// A resolver for one test whose lookups of names starting with "hangs" wait until Release() (or the end of the test);
+// any other name is 127.0.0.1, "later.test" 127.0.0.2. It counts the lookups that start and those that hang now.
 class HangingLookups {
 public:
-    HangingLookups() {
-        net::SystemResolver().ReplaceLookup([wait = gate_.Hold(0)](const std::string& name, int) {
-            if (name.rfind("hangs", 0) == 0) {
-                wait();
-                return std::vector<net::Address>{};
-            }
-            return std::vector<net::Address>{test_lookups::Ipv4(name == "later.test" ? 0x7f000002 : 0x7f000001)};
-        });
-    }
-    ~HangingLookups() {
-        Release();
-        net::SystemResolver().ReplaceLookup(nullptr);
-    }
+    ~HangingLookups() { Release(); }
     void Release() { gate_.Open(); }
+    int Started() const { return counts_->started; }
+    int Hanging() const { return counts_->hanging; }
 
 private:
+    struct Counts {
+        std::atomic<int> started{0}, hanging{0};
+    };
     test_lookups::Gate gate_;
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+
+public:
+    net::Resolver resolver{[wait = gate_.Hold(0), counts = counts_](const std::string& name, int) {
+        ++counts->started;
+        if (name.rfind("hangs", 0) == 0) {
+            ++counts->hanging;
+            wait();
+            --counts->hanging;
+            return std::vector<net::Address>{};
+        }
+        return std::vector<net::Address>{test_lookups::Ipv4(name == "later.test" ? 0x7f000002 : 0x7f000001)};
+    }};
 };
 
 }  // namespace
@@ -145,30 +178,32 @@ private:
 // flight: past them a new name gives up at once, so even a resolver that hangs on everything leaves few threads.
 TEST(NameLookup, OneLookupPerNameAndAFewNamesAtMost) {
     HangingLookups lookups;
-    const std::uint64_t before = net::SystemResolver().LookupsStarted();
+    net::Resolver& resolver = lookups.resolver;
     auto soon = [] { return net::Clock::now() + std::chrono::milliseconds(30); };
     auto later = [] { return net::Clock::now() + std::chrono::seconds(5); };
 
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(net::SystemResolver().ResolveBefore("hangs.test", 80, AF_INET, soon()).empty());
-    EXPECT_EQ(net::SystemResolver().LookupsStarted() - before, 1u);
-    const std::vector<net::Address> other = net::SystemResolver().ResolveBefore("other.test", 80, AF_INET, later());
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(resolver.ResolveBefore("hangs.test", 80, AF_INET, soon()).empty());
+    EXPECT_EQ(lookups.Started(), 1);
+    const std::vector<net::Address> other = resolver.ResolveBefore("other.test", 80, AF_INET, later());
     ASSERT_EQ(other.size(), 1u) << "another name does not wait for the one that hangs";
     EXPECT_EQ(test_lookups::Ipv4Of(other[0]), 0x7f000001u);
 
     for (const char* name : {"hangs2.test", "hangs3.test", "hangs4.test"})
-        EXPECT_TRUE(net::SystemResolver().ResolveBefore(name, 80, AF_INET, soon()).empty());
-    EXPECT_EQ(net::SystemResolver().LookupsInFlight(), 4u);
-    const std::uint64_t started = net::SystemResolver().LookupsStarted();
+        EXPECT_TRUE(resolver.ResolveBefore(name, 80, AF_INET, soon()).empty());
+    ASSERT_TRUE(test_lookups::WaitUntil([&] { return lookups.Hanging() == 4; }));
+    const int started = lookups.Started();
     const auto ask = Clock::now();
-    EXPECT_TRUE(net::SystemResolver().ResolveBefore("later.test", 80, AF_INET, later()).empty()) << "past the bound";
+    EXPECT_TRUE(resolver.ResolveBefore("later.test", 80, AF_INET, later()).empty()) << "past the bound";
     EXPECT_LT(MsSince(ask), 2000) << "a new name past the bound gives up at once";
-    EXPECT_EQ(net::SystemResolver().LookupsStarted(), started);
+    EXPECT_EQ(lookups.Started(), started);
 
     // The hanging ones end by themselves, long after their askers gave up, and free their slots.
     lookups.Release();
-    ASSERT_TRUE(test_lookups::WaitUntil([] { return net::SystemResolver().LookupsInFlight() == 0; }));
-    const std::vector<net::Address> found = net::SystemResolver().ResolveBefore("later.test", 8080, AF_INET, later());
+    std::vector<net::Address> found;
+    ASSERT_TRUE(test_lookups::WaitUntil([&] {
+        found = resolver.ResolveBefore("later.test", 8080, AF_INET, later());
+        return !found.empty();
+    }));
     ASSERT_EQ(found.size(), 1u);
     const auto* in = reinterpret_cast<const sockaddr_in*>(&found[0].storage);
     EXPECT_EQ(ntohl(in->sin_addr.s_addr), 0x7f000002u);
@@ -180,28 +215,35 @@ TEST(NameLookup, OneLookupPerNameAndAFewNamesAtMost) {
 TEST(NameLookup, ThePageArrivesWhileTheEchoHostsLookupHangs) {
     TestServer server;
     HangingLookups lookups;
-    tavro::win32::Win32Network network;
-    const std::uint64_t before = net::SystemResolver().LookupsStarted();
+    tavro::win32::Win32Network network(lookups.resolver);
     network.EchoMs("hangs.test");
-    ASSERT_TRUE(test_lookups::WaitUntil([&] { return net::SystemResolver().LookupsStarted() - before == 1; }))
-        << "the echo looks its host up";
+    ASSERT_TRUE(test_lookups::WaitUntil([&] { return lookups.Started() == 1; })) << "the echo looks its host up";
 
     const std::optional<tavro::HttpResponse> page =
         network.FetchPage("http://page.test:" + std::to_string(server.port()) + "/good");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->body, "hello");
-    EXPECT_EQ(net::SystemResolver().LookupsInFlight(), 1u) << "the echo host's lookup still hangs";
-    lookups.Release();  // so that the echo ends before its own deadline, and the system with it
+    EXPECT_EQ(lookups.Hanging(), 1) << "the echo host's lookup still hangs";
+    lookups.Release();  // so that the echo ends before its own deadline, and the network with it
 }
 
 // Once a second for as long as the program runs: the host's name is looked up once, not at every echo, and every echo
 // goes over the one ICMP handle.
 TEST(Echoer, LooksTheHostUpOnceAndKeepsItsHandle) {
-    net::Echoer echoer(&OpenIcmpChannel);
-    const std::uint64_t before = net::SystemResolver().LookupsStarted();
+    std::atomic<int> lookups{0}, opened{0};
+    net::Resolver resolver([&lookups](const std::string& name, int family) {
+        ++lookups;
+        return net::SystemNameLookup(name, family);
+    });
+    net::Echoer echoer(
+        [&opened] {
+            ++opened;
+            return OpenIcmpChannel();
+        },
+        resolver);
     for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
-    EXPECT_EQ(net::SystemResolver().LookupsStarted() - before, 1u);
+    EXPECT_EQ(lookups, 1);
     EXPECT_GE(echoer.Echo("127.0.0.1", 2000), 0);
-    EXPECT_EQ(net::SystemResolver().LookupsStarted() - before, 1u) << "an address needs no lookup";
-    EXPECT_EQ(echoer.ChannelsOpened(), 1u);
+    EXPECT_EQ(lookups, 1) << "an address needs no lookup";
+    EXPECT_EQ(opened, 1);
 }

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     qt::TimedatedClock clock;
     qt::LinuxPower power;
     qt::LinuxPrograms programs;
-    qt::LinuxNetwork network;
+    qt::LinuxNetwork network(net::SystemResolver());
     qt::LinuxFacts facts;
     qt::XdgAutostart autostart;
     qt::MainWindow window({clock, settings, power, programs, network, facts, autostart, kPublicHosts});

@@ -1,24 +1,20 @@
 #include "platform/qt/system/network.h"
 
 #include "app/waits.h"
-#include "platform/net/http.h"
 #include "platform/qt/system/echo.h"
 #include "platform/qt/system/nested.h"
 
 namespace tavro::qt {
 
-LinuxNetwork::LinuxNetwork() : echo_(&OpenEchoSocket) {}
+LinuxNetwork::LinuxNetwork(net::Resolver& resolver)
+    : connector_(net::MakeConnector(resolver)), echo_(&OpenEchoSocket, resolver) {}
 
 std::optional<HttpResponse> LinuxNetwork::FetchPage(const std::string& url) {
     // The window keeps painting and ticking while a worker waits for the page, which it stamps the moment the last
     // byte is in; it takes no input meanwhile.
     const InputHold hold;
-    std::optional<std::optional<HttpResponse>> page =
-        RunWhileLooping<std::optional<HttpResponse>>([url]() -> std::optional<HttpResponse> {
-            std::optional<std::string> body = net::HttpFetch(url);
-            if (!body) return std::nullopt;
-            return HttpResponse{std::move(*body), SteadyClockMs()};
-        });
+    std::optional<std::optional<HttpResponse>> page = RunWhileLooping<std::optional<HttpResponse>>(
+        [connector = connector_, url] { return net::FetchPage(*connector, url); });
     return page ? std::move(*page) : std::nullopt;
 }
 
@@ -30,7 +26,7 @@ std::int64_t LinuxNetwork::EchoMs(const std::string& host) {
         echoAllowed_ = EchoSocketAllowed();
         nextSocketLook_ = now + std::chrono::seconds(30);
     }
-    return echoAllowed_ ? echo_.Ping(host, 2000) : -1;
+    return echoAllowed_ ? echo_.Ms(host) : -1;
 }
 
 }  // namespace tavro::qt

@@ -31,7 +31,7 @@ int RunProgram(HINSTANCE instance) {
     WindowsPowerCalls powerCalls;
     Win32Power power(powerCalls, mainWindow);
     Win32Programs programs;
-    Win32Network network;
+    Win32Network network(net::SystemResolver());
     Win32Facts facts;
     RegistryAutostart autostart(folder);
     ShellNotificationArea tray;

@@ -57,7 +57,7 @@ public:
 private:
     struct Slot {
         HWND hwnd = nullptr;
-        std::int64_t backColour = -1;
+        Colour backColour = kNoColour;
         OwnedBrush backBrush;
         OwnedFont font;       // a font of its own, else the window's
         OwnedIcon icon;       // picture boxes
