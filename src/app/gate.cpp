@@ -104,23 +104,22 @@ void EventGate::ExitRequest() {
     RunOrHold(&ExitProgram, exitHeld_);
 }
 
-void EventGate::TrayActivated() {
-    if (Gone()) return;
+bool EventGate::ReachedFor(Handler handler) {
+    if (Gone()) return false;
     if (depth_ > 0) {
         host_.BringWaitToFront();
-        return;
+        return false;
     }
-    Run(&ShowTrayMenu);
-    CarryOutHeldEnds();
+    Run(handler);
+    return true;
+}
+
+void EventGate::TrayActivated() {
+    if (ReachedFor(&ShowTrayMenu)) CarryOutHeldEnds();
 }
 
 void EventGate::ShowRequested() {
-    if (Gone()) return;
-    if (depth_ > 0) {
-        host_.BringWaitToFront();
-        return;
-    }
-    Run(&ShowMainWindow);
+    if (!ReachedFor(&ShowMainWindow)) return;
     if (!Gone()) host_.RaiseWindow();
     CarryOutHeldEnds();
 }

@@ -64,6 +64,8 @@ private:
     // Runs `handler` now when no other handler runs, else sets `held` for CarryOutHeldEnds.
     void RunOrHold(Handler handler, bool& held);
     void CarryOutHeldEnds();
+    // The user reached for the program: what a handler waits on comes to the front, or else `handler` runs (true).
+    bool ReachedFor(Handler handler);
     bool Gone() const { return window_.Destroyed(); }
 
     void HoldInput(bool hold) override;

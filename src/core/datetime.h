@@ -1,4 +1,4 @@
-// Local wall-clock date-times and the runtime's operations on them.
+// Local wall-clock date-times and the operations on them.
 #pragma once
 
 #include <cstdint>

@@ -142,7 +142,7 @@ TEST(HttpGet, BadUrlsFailAtOnce) {
 }
 
 // Servers that would hold a fetch for ever: each fetch ends by its deadline (or its body limit), with nothing. A short
-// deadline keeps the run quick; the program's own 10 s is measured through the System port.
+// deadline keeps the run quick; the program's own 10 s is measured through the network port.
 constexpr int kShortDeadlineMs = 3000;
 
 class HttpGetDeadline : public ::testing::TestWithParam<const char*> {};

@@ -220,6 +220,13 @@ bool RunningApp::WaitEnded(int timeoutMs) {
     return WaitUntil([this] { return ended_.load(); }, timeoutMs);
 }
 
+std::vector<QMenu*> OpenMenus() {
+    std::vector<QMenu*> menus;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) menus.push_back(menu);
+    return menus;
+}
+
 namespace {
 
 QMessageBox* FindBox(const std::string& title) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDBusMessage>
+#include <QMenu>
 #include <QString>
 #include <QVariantList>
 #include <atomic>
@@ -143,6 +144,10 @@ private:
 // On the window's thread; returns once the server has it, and the program reads it from its connection in its own
 // time.
 void ClickThroughX(QWidget* widget);
+
+// The menus that are open now: the program's visible top-level menus (the tray menu, once open). On the window's
+// thread.
+std::vector<QMenu*> OpenMenus();
 
 // The visible message box with this title: its text, and its OK pressed (false when there is none).
 std::optional<std::string> MessageBoxText(const std::string& title, int timeoutMs = 5000);

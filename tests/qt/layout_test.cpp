@@ -191,7 +191,7 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
     const std::vector<RealValue> rows = test::RealValues();
     ASSERT_EQ(test::kLongestLinuxName.size(), 63u);
 
-    // The facts come from the System port as the window starts, as on a real computer.
+    // The facts come from the computer's facts port as the window starts, as on a real computer.
     app.reset();
     system.facts = LoopbackComputer::Facts{test::kLongestLinuxName, "AMD Ryzen 7 5800H with Radeon Graphics         ",
                                          "192.168.100.200", 1048576};

@@ -202,9 +202,9 @@ protected:
         std::vector<std::string> items;
         WaitUntil([&] {
             items.clear();
-            QMenu* menu = app->Window().OpenMenu();
-            if (!menu || !menu->isVisible()) return false;
-            for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+            const std::vector<QMenu*> menus = OpenMenus();
+            if (menus.size() != 1) return false;
+            for (QAction* a : menus.front()->actions()) items.push_back(a->text().toStdString());
             return true;
         });
         return items;
@@ -242,11 +242,11 @@ TEST_F(TrayTest, TheIconRegistersAndEitherClickOpensTheMenuWhoseExitEndsTheProgr
         SCOPED_TRACE(click);
         ASSERT_EQ(OnItem(click).type(), QDBusMessage::ReplyMessage);
         EXPECT_EQ(OpenMenuItems(), (std::vector<std::string>{"选项", "退出"}));
-        Call([&] { w.Window().OpenMenu()->close(); });
+        Call([&] { OpenMenus().front()->close(); });
     }
     ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
     ASSERT_EQ(OpenMenuItems().size(), 2u);
-    Call([&] { w.Window().OpenMenu()->actions().back()->trigger(); });
+    Call([&] { OpenMenus().front()->actions().back()->trigger(); });
     EXPECT_TRUE(w.WaitEnded()) << "choosing 退出 in the tray menu ends the program";
 }
 
@@ -261,7 +261,8 @@ TEST_F(TrayTest, TheOpenMenuIsAWaitThatASecondClickBringsForwardAndTheSessionsEn
     QPointer<QMenu> first;
     bool busy = false;
     Call([&] {
-        first = w.Window().OpenMenu();
+        const std::vector<QMenu*> menus = OpenMenus();
+        if (menus.size() == 1) first = menus.front();
         // Refused: the gate runs one handler at a time.
         busy = !w.Window().Gate().Input([](Context&) {});
     });
@@ -271,7 +272,8 @@ TEST_F(TrayTest, TheOpenMenuIsAWaitThatASecondClickBringsForwardAndTheSessionsEn
     Drain();
     bool same = false, visible = false;
     Call([&] {
-        same = first && w.Window().OpenMenu() == first.data();
+        const std::vector<QMenu*> menus = OpenMenus();
+        same = first && menus.size() == 1 && menus.front() == first.data();
         visible = first && first->isVisible();
     });
     EXPECT_TRUE(same) << "a second click opened another menu";
@@ -390,7 +392,7 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
     Drain();
     bool menuOpen = true;
-    Call([&] { menuOpen = w.Window().OpenMenu() && w.Window().OpenMenu()->isVisible(); });
+    Call([&] { menuOpen = !OpenMenus().empty(); });
     EXPECT_FALSE(menuOpen) << "no tray menu while Save waits";
     EXPECT_TRUE(MessageBoxOpen("提示"));
     ASSERT_TRUE(PressOk("提示"));

@@ -93,7 +93,7 @@ private:
     DateTime now_;
 };
 
-// How the window's SetSystemClock goes: recorded and refused, or recorded and then made for real. Real calls are for
+// How setting the window's clock goes: recorded and refused, or recorded and then made for real. Real calls are for
 // test programs run with the right to change the host's clock dropped, where Wine accepts only a time within half a
 // second of now and never changes the host's clock.
 enum class ClockCalls { Recorded, Real };

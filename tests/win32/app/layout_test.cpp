@@ -378,7 +378,7 @@ TEST_F(WindowLayoutTest, EveryValueStaysInsideItsOwnLabelAtEveryDpi) {
     const std::vector<RealValue> rows = RealValues();
     ASSERT_EQ(kLongestLinuxName.size(), 63u);
 
-    // The facts come from the System port as the window starts, as on a real computer.
+    // The facts come from the computer's facts port as the window starts, as on a real computer.
     app.reset();
     system.facts.computerName = kLongestLinuxName;
     system.facts.processorName = "AMD Ryzen 7 5800H with Radeon Graphics         ";

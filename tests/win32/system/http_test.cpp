@@ -1,4 +1,4 @@
-// The page fetch through the System port on the window's thread (the fetch itself: tests/net/http_test.cpp).
+// The page fetch through the network port on the window's thread (the fetch itself: tests/net/http_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -32,7 +32,7 @@ TEST(HttpGet, TheTimePageArrivesWholeForTheParser) {
     EXPECT_EQ(tavro::GbkToUtf8(*time), "2026年12月13日9时05分07秒");
 }
 
-// Through the System port on the window's thread: a host that never answers costs the deadline, and the thread's
+// Through the network port on the window's thread: a host that never answers costs the deadline, and the thread's
 // messages keep being dispatched all the while.
 namespace {
 Clock::time_point g_lastTick;

@@ -44,8 +44,6 @@ public:
     void EndSession();
 
     QWidget* Control(Ctl c) const;
-    QSystemTrayIcon* TrayIcon() const { return tray_.get(); }
-    QMenu* OpenMenu() const { return menu_.data(); }
     // A choice of the tray menu's item, as the menu makes it.
     void Choose(Ctl item);
 

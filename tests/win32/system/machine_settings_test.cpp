@@ -23,7 +23,7 @@ std::string AsWindowsPath(std::string unix) {
     return "Z:" + unix;
 }
 
-class RuntimeTest : public ::testing::Test {
+class MachineSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
@@ -35,12 +35,12 @@ protected:
     const std::string settings = win32::ProgramDirectory() + "\\runtime-test.ini";
 };
 
-TEST_F(RuntimeTest, TheSettingsFileIsBesideTheProgram) {
+TEST_F(MachineSettingsTest, TheSettingsFileIsBesideTheProgram) {
     EXPECT_EQ(win32::ProgramDirectory(), AsWindowsPath(TAVRO_TEST_BINARY_DIR));
     EXPECT_EQ(win32::SettingsFilePath(), AsWindowsPath(TAVRO_TEST_BINARY_DIR) + "\\config.ini");
 }
 
-TEST_F(RuntimeTest, TheSettingsFileExistsOnlyAsAFile) {
+TEST_F(MachineSettingsTest, TheSettingsFileExistsOnlyAsAFile) {
     const std::string file = win32::ProgramDirectory() + "\\存在.txt";
     SettingsFile store(file);
     EXPECT_FALSE(store.Exists());
@@ -50,7 +50,7 @@ TEST_F(RuntimeTest, TheSettingsFileExistsOnlyAsAFile) {
     DeleteFileW(win32::Widen(file).c_str());
 }
 
-TEST_F(RuntimeTest, IniValuesRoundTripAsGbkBytesAndManyKeysGoInOneWrite) {
+TEST_F(MachineSettingsTest, IniValuesRoundTripAsGbkBytesAndManyKeysGoInOneWrite) {
     SettingsFile store(settings);
     EXPECT_EQ(store.Read("path"), "") << "absent file";
     ASSERT_TRUE(store.Write({{"path", "D:\\音乐"}}));
@@ -64,7 +64,7 @@ TEST_F(RuntimeTest, IniValuesRoundTripAsGbkBytesAndManyKeysGoInOneWrite) {
 
 // Under the local machine where this user may write there (here he may; the window's tests take the right away),
 // and then only there: a value under the user's own key goes, or the program would start twice.
-TEST_F(RuntimeTest, StartWithTheSessionIsTheQuotedProgramUnderOneRunKeyAndGoesFromBoth) {
+TEST_F(MachineSettingsTest, StartWithTheSessionIsTheQuotedProgramUnderOneRunKeyAndGoesFromBoth) {
     const std::wstring command = L"\"" + win32::Widen(win32::ProgramDirectory()) + L"\\tavro.exe\"";
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"tavro", REG_SZ, command.c_str(),
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
@@ -97,7 +97,7 @@ std::wstring UpperCase(std::wstring s) {
 // A standard user's Save after an administrator's: where the local machine's value already starts this program, a
 // value under the user's own key would start it a second time at every log-on, so there is none, and one left from
 // before goes. A value that starts another copy is no reason to leave the user without.
-TEST_F(RuntimeTest, WithoutTheRightToTheLocalMachineItsValueForThisProgramIsEnough) {
+TEST_F(MachineSettingsTest, WithoutTheRightToTheLocalMachineItsValueForThisProgramIsEnough) {
     const std::wstring dir = win32::Widen(win32::ProgramDirectory());
     const std::wstring command = L"\"" + dir + L"\\tavro.exe\"";
     const std::wstring folder = dir.substr(dir.find_last_of(L'\\') + 1);

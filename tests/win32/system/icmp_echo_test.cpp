@@ -79,7 +79,7 @@ double AskUntilFinished(CountedMonitor& monitor, const std::string& host, std::u
 
 }  // namespace
 
-TEST(Ping, LoopbackAnswers) {
+TEST(IcmpEcho, LoopbackAnswers) {
     CountedMonitor monitor;
     EXPECT_EQ(monitor.Ms("127.0.0.1"), -1);  // nothing finished yet
     double longestAsk = 0;
@@ -90,7 +90,7 @@ TEST(Ping, LoopbackAnswers) {
     EXPECT_LT(ms, 1000);
 }
 
-TEST(Ping, UnknownNamesGiveNoAnswer) {
+TEST(IcmpEcho, UnknownNamesGiveNoAnswer) {
     // A name that is not one resolves nowhere without asking any server.
     CountedMonitor monitor;
     double longestAsk = 0;
@@ -101,7 +101,7 @@ TEST(Ping, UnknownNamesGiveNoAnswer) {
 
 // Needs an address that never answers, which only a network namespace of the test's own can give: the test runner
 // script makes one and names the address in TAVRO_TEST_SILENT_HOST.
-TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
+TEST(IcmpEcho, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
     const char* host = std::getenv("TAVRO_TEST_SILENT_HOST");
     if (!host) GTEST_SKIP() << "runs only inside the test's own network namespace";
     CountedMonitor monitor;
@@ -133,7 +133,7 @@ TEST(Ping, SilentHostEndsAtTheTimeoutWhileMessagesFlow) {
     EXPECT_LT(MsSince(end), 4000) << "one echo's timeout, not two";
 }
 
-TEST(Ping, ThroughTheNetworkPortItReturnsAtOnce) {
+TEST(IcmpEcho, ThroughTheNetworkPortItReturnsAtOnce) {
     tavro::win32::Win32Network network(net::SystemResolver());
     const auto start = Clock::now();
     for (int i = 0; i < 20; ++i) network.EchoMs("127.0.0.1");
