@@ -14,9 +14,8 @@ struct Click {
 };
 
 constexpr Click kClicks[] = {
-    {Ctl::SaveButton, &SaveSettings},       {Ctl::NowButton, &FillTargetWithNow},
-    {Ctl::BrowseButton, &BrowseTaskFile},   {Ctl::Reminder, &ShowAdvancedNotice},
-    {Ctl::ShowItem, &ShowMainWindow},
+    {Ctl::SaveButton, &SaveSettings},     {Ctl::NowButton, &FillTargetWithNow}, {Ctl::BrowseButton, &BrowseTaskFile},
+    {Ctl::Reminder, &ShowAdvancedNotice}, {Ctl::ShowItem, &ShowMainWindow},
 };
 
 // In the order of kTimers.

@@ -16,8 +16,9 @@
 
 namespace tavro {
 
-// Hears of every read or write of a control after the window was destroyed. The program never does that; a test
-// build sounds an alarm.
+// Hears of every read or write of a control after the window was destroyed, which the window refuses. The gate sees
+// to it that none comes, so one is a fault of the program: the program says so where a developer looks (the
+// debugger's output on Windows, the terminal on Linux), and the window tests fail on it.
 using DestroyedControlAlarm = std::function<void(Ctl, Prop)>;
 
 class WindowBase : public Window, private GateHost {

@@ -83,8 +83,7 @@ std::vector<ControlSpec> BuildLayout() {
         Label({Ctl::AdvancedLink, "标签24"}, kOptions, {159, 13, 40, 27}, "高级(A)", kGrey, kHandCursor);
     advanced.font = FontSpec{"宋体", -12, true};
 
-    ControlSpec taskPath =
-        Base({Ctl::TaskPath, "编辑框1"}, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRed, kTabStop);
+    ControlSpec taskPath = Base({Ctl::TaskPath, "编辑框1"}, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRed, kTabStop);
     taskPath.backColour = kWhite;
 
     ControlSpec reminderAmount = Base({Ctl::ReminderAmount, "编辑框2"}, Kind::Edit, kOptions, {41, 112, 40, 19}, "",

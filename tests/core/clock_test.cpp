@@ -25,7 +25,7 @@ TEST(ComputerInfo, FilledOnceWithTheAskedArguments) {
 
 TEST(ClockTick, LatencyClockWithWeekdayAndLoad) {
     Harness h;
-    h.clock.now = DateTime{2024, 5, 5, 9, 5, 7, 0};      // a Sunday
+    h.clock.now = DateTime{2024, 5, 5, 9, 5, 7, 0};        // a Sunday
     h.window.Put(Ctl::ClockLine, Prop::TextColour, kRed);  // left by a failed synchronisation
 
     ClockTick(h.ctx);

@@ -104,8 +104,8 @@ TEST(Gate, SessionEndingDuringAWaitStopsTheHandlerThereAndEndsAtOnce) {
     EXPECT_TRUE(h.gate.Input(&SaveSettings));
 
     // The target was written before the box; nothing is written after it, from a window being torn down.
-    EXPECT_THAT(h.Effects(), ElementsAre("WriteIni(years=|month=|day=|hour=|min=)", kSaved, "-- event --",
-                                         "Destroy", "-- box closed --"));
+    EXPECT_THAT(h.Effects(), ElementsAre("WriteIni(years=|month=|day=|hour=|min=)", kSaved, "-- event --", "Destroy",
+                                         "-- box closed --"));
     EXPECT_TRUE(h.window.Destroyed());
 
     // Nothing reaches a handler any more.
@@ -128,8 +128,8 @@ TEST(Gate, SessionEndingDuringTheFetchSetsNoClockAndShowsNothing) {
 
     EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
 
-    EXPECT_THAT(h.Effects(), ElementsAre("HoldInput(on)", "FetchPage(http://www.beijing-time.org/stime.asp)",
-                                         "Destroy"));
+    EXPECT_THAT(h.Effects(),
+                ElementsAre("HoldInput(on)", "FetchPage(http://www.beijing-time.org/stime.asp)", "Destroy"));
     EXPECT_EQ(h.log.Count("SetSystemClock"), 0);
 }
 
@@ -214,8 +214,8 @@ TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
         h.gate.TrayActivated();
         h.gate.ShowRequested();
         h.gate.ExitRequest();
-        EXPECT_THAT(h.Effects(), ElementsAre("set 主窗口.Visible=0", "PopupTrayMenu",
-                                             "set 主窗口.Visible=1", "RaiseWindow", "Destroy"));
+        EXPECT_THAT(h.Effects(), ElementsAre("set 主窗口.Visible=0", "PopupTrayMenu", "set 主窗口.Visible=1",
+                                             "RaiseWindow", "Destroy"));
     }
 }
 
@@ -309,8 +309,7 @@ struct WaitsHarness {
         const DateTime now = clock.now;
         const std::pair<const char*, int> keys[] = {
             {"years", now.year}, {"month", now.month}, {"day", now.day}, {"hour", now.hour}, {"min", now.minute}};
-        for (const auto& [key, value] : keys)
-            ASSERT_TRUE(settings.File().Write({{key, std::to_string(value)}}));
+        for (const auto& [key, value] : keys) ASSERT_TRUE(settings.File().Write({{key, std::to_string(value)}}));
         window.Put(Ctl::ScheduleTimer, Prop::Period, std::int64_t{1000});
         if (action != Ctl::MainWindow) window.PutTicked(action, true);
         window.Put(Ctl::TaskKind, Prop::SelectedIndex, task);
@@ -361,13 +360,11 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
 
         EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
 
-        EXPECT_THAT(
-            h.log.Only({"HoldInput", "SetSystemClock", "-- ", "Destroy", "set 标签时间", "ShowMessage"}),
-            ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
-                        "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
-                        "ShowMessage(现北京时间：2024年5月3日14时05分09秒|同步时间结束)", "HoldInput(on)",
-                        "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --",
-                        "Destroy"));
+        EXPECT_THAT(h.log.Only({"HoldInput", "SetSystemClock", "-- ", "Destroy", "set 标签时间", "ShowMessage"}),
+                    ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
+                                "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
+                                "ShowMessage(现北京时间：2024年5月3日14时05分09秒|同步时间结束)", "HoldInput(on)",
+                                "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --", "Destroy"));
         EXPECT_TRUE(h.window.Destroyed());
     }
 }

@@ -29,8 +29,7 @@ TEST(Lifecycle, CloseRequestMinimisesWhenThereIsNoTrayIconToComeBackThrough) {
     h.window.PutTicked(Ctl::MinimiseToTray, true);
     h.window.trayIconShown = false;
     EXPECT_FALSE(HandleCloseRequest(h.ctx)) << "the program keeps running";
-    EXPECT_THAT(h.log.Only({"set ", "Minimise", "Destroy"}),
-                ElementsAre("Minimise"));
+    EXPECT_THAT(h.log.Only({"set ", "Minimise", "Destroy"}), ElementsAre("Minimise"));
     EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 1) << "never hidden";
 
     // The icon is there again (a tray came up, or the taskbar took it at last): the next close hides.

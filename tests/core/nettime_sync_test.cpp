@@ -117,7 +117,7 @@ TEST(NetworkTime, AnyMissingPieceTakesTheFailureRoad) {
 TEST(NetworkTime, OnlyTheFirstSectionCounts) {
     Harness h;
     h.network.httpBody = Page(SectionText("2024年5月3日", kAssignments) +
-                             "服务器时间:" + SectionText("2030年1月1日", "var hrs = 1;var min = 1;var sec = 1;"));
+                              "服务器时间:" + SectionText("2030年1月1日", "var hrs = 1;var min = 1;var sec = 1;"));
     SyncNetworkTime(h.ctx);
     EXPECT_THAT(h.log.Only({"SetSystemClock"}), ElementsAre("SetSystemClock(2024-05-03 14:05:09.000)"));
 }

@@ -71,8 +71,7 @@ TEST(ScheduledTask, SelectedIndexPicksTheJob) {
 
         RunScheduledTask(h.ctx);
 
-        EXPECT_THAT(h.log.Only({"EndProcesses", "RunProgram", "DeleteFile", "PlayMusic"}),
-                    ElementsAreArray(r.calls));
+        EXPECT_THAT(h.log.Only({"EndProcesses", "RunProgram", "DeleteFile", "PlayMusic"}), ElementsAreArray(r.calls));
     }
 }
 

@@ -244,8 +244,7 @@ TEST(Save, WriteFailures) {
         h.settings.failingKeys = {key};
         SaveSettings(h.ctx);
         auto expected = normal;
-        expected.erase(
-            std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|提示)"));
+        expected.erase(std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|提示)"));
         EXPECT_EQ(SaveEffects(h.log), expected);
         // All five or none: the write that failed left no part of the target behind.
         for (const char* timeKey : {"years", "month", "day", "hour", "min"})

@@ -64,7 +64,10 @@ TEST(OneInFlight, ANameThatHangsHasOneThreadAndHoldsUpNoOtherName) {
 // With room for one name, each next name is asked the moment the one before has answered: its slot is free by then.
 TEST(OneInFlight, TheSlotIsFreeBeforeTheResultIsHandedOut) {
     OneInFlight<int> lookups(1);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(lookups.Run("name" + std::to_string(i), [i] { return i; }, Later()), i);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(lookups.Run(
+                      "name" + std::to_string(i), [i] { return i; }, Later()),
+                  i);
 }
 
 TEST(OneInFlight, AFewNamesAtMostAndTheirSlotsFreeWhenTheyEndLate) {

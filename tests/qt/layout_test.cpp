@@ -194,7 +194,7 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
     // The facts come from the computer's facts port as the window starts, as on a real computer.
     app.reset();
     system.facts = LoopbackComputer::Facts{test::kLongestLinuxName, "AMD Ryzen 7 5800H with Radeon Graphics         ",
-                                         "192.168.100.200", 1048576};
+                                           "192.168.100.200", 1048576};
     app = std::make_unique<RunningApp>(system, clock);
     // Cutting a text changes nothing that the window port reads back: the reminder's balloon reads these whole.
     EXPECT_EQ(app->Text(Ctl::ComputerName), system.facts->computerName);

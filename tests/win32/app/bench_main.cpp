@@ -31,10 +31,10 @@
 
 #include "core/layout.h"
 #include "harness.h"
+#include "loopback_hosts.h"
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/base/wide.h"
-#include "loopback_hosts.h"
 #include "platform/win32/system/autostart.h"
 #include "platform/win32/system/clock.h"
 #include "platform/win32/system/facts.h"
@@ -98,8 +98,10 @@ struct BenchWindow {
     SettingsFile settings{test::SettingsPath()};
     win32::RegistryAutostart autostart{win32::ProgramDirectory()};
     win32::ShellNotificationArea tray;
-    win32::MainWindow main{{computer, settings, computer, computer, computer, computer, autostart, test::kLoopbackHosts},
-                           tray};
+    win32::MainWindow main{
+        {computer, settings, computer, computer, computer, computer, autostart, test::kLoopbackHosts},
+        tray,
+        [](Ctl, Prop) { std::printf("fault: a control was used after the window was destroyed\n"); }};
 };
 
 double FileTimeMs(const FILETIME& ft) {

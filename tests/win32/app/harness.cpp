@@ -128,9 +128,9 @@ RunningApp::RunningApp(RecordingComputer& computer, TestClock& clock, ClockCalls
             ++destroyedControlUses_;
             std::fprintf(stderr, "FAULT: %s.%s used after the window was destroyed\n", ControlName(c), PropName(p));
         };
-        win32::MainWindow window({clockPort_, settings_, computer_, computer_, computer_, computer_, autostart_,
-                                  kLoopbackHosts},
-                                 tray_, alarm);
+        win32::MainWindow window(
+            {clockPort_, settings_, computer_, computer_, computer_, computer_, autostart_, kLoopbackHosts}, tray_,
+            alarm);
         bool ok = window.Create(GetModuleHandleW(nullptr));
         {
             std::lock_guard<std::mutex> lock(mutex_);

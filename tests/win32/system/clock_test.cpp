@@ -1,6 +1,8 @@
 // Setting the clock for real, from the program and through its helper: run only by the test runner with the right to
 // change the host's clock dropped, so that a call can fail but never change anything. Wine sets nothing either: it
 // accepts a time within half a second of now and refuses anything further for want of the right.
+#include "platform/win32/system/clock.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,7 +14,6 @@
 #include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/clock.h"
 
 using tavro::win32::kClockChangeDone;
 using tavro::win32::kClockChangeNotSet;

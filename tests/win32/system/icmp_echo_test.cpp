@@ -1,6 +1,4 @@
 // The echo: measured off the window's thread, so asking never waits.
-#include "platform/win32/system/echo.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winsock2.h>
@@ -17,6 +15,7 @@
 #include "platform/net/echo.h"
 #include "platform/net/latest.h"
 #include "platform/net/resolve.h"
+#include "platform/win32/system/echo.h"
 #include "platform/win32/system/network.h"
 #include "test_server.h"
 

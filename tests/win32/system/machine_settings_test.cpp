@@ -1,7 +1,5 @@
 // What the program keeps on this machine, for real and without a window: its folder, its settings file, its
 // autostart value.
-#include "platform/win32/system/autostart.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "machine_io.h"
 #include "platform/win32/base/wide.h"
+#include "platform/win32/system/autostart.h"
 #include "platform/win32/system/program_folder.h"
 #include "settings/settings_file.h"
 

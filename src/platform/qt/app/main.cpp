@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
     qt::LinuxNetwork network(net::SystemResolver());
     qt::LinuxFacts facts;
     qt::XdgAutostart autostart;
-    qt::MainWindow window({clock, settings, power, programs, network, facts, autostart, kPublicHosts});
+    qt::MainWindow window({clock, settings, power, programs, network, facts, autostart, kPublicHosts},
+                          [](Ctl c, Prop p) {
+                              qWarning("tavro: control %d, property %d, used after the window went",
+                                       static_cast<int>(c), static_cast<int>(p));
+                          });
     // Another copy with the same settings file has shown its window instead: that one is the timer.
     qt::RunningCopy copy;
     if (copy.Claim(settings.Path(), [&window] { window.Gate().ShowRequested(); }) ==

@@ -30,8 +30,9 @@ namespace tavro::qt {
 
 class MainWindow final : public QWidget, public WindowBase {
 public:
-    // `capabilities`: what the handlers reach beside the window.
-    explicit MainWindow(const Capabilities& capabilities, DestroyedControlAlarm alarm = {});
+    // `capabilities`: what the handlers reach beside the window; `alarm`: told of a control used after the window
+    // went.
+    MainWindow(const Capabilities& capabilities, DestroyedControlAlarm alarm);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -6,7 +6,6 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
-
 namespace tavro::qt {
 namespace {
 

@@ -1,4 +1,6 @@
 // Where the settings file lives: beside the program, or in $XDG_CONFIG_HOME/tavro.
+#include "platform/qt/system/settings_place.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <cstdlib>
 
 #include "core/texts.h"
-#include "platform/qt/system/settings_place.h"
 
 namespace tavro::qt {
 namespace {

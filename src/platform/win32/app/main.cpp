@@ -27,7 +27,8 @@ int RunProgram(HINSTANCE instance) {
     SettingsFile settings(SettingsFilePath());
     WindowsLocalClock localClock;
     ConsentPromptStart consentPrompt(mainWindow);
-    Win32Clock clock(localClock, consentPrompt, folder.empty() ? std::wstring() : Widen(folder) + L"\\" + kClockHelperFile);
+    Win32Clock clock(localClock, consentPrompt,
+                     folder.empty() ? std::wstring() : Widen(folder) + L"\\" + kClockHelperFile);
     WindowsPowerCalls powerCalls;
     Win32Power power(powerCalls, mainWindow);
     Win32Programs programs;
@@ -35,7 +36,12 @@ int RunProgram(HINSTANCE instance) {
     Win32Facts facts;
     RegistryAutostart autostart(folder);
     ShellNotificationArea tray;
-    MainWindow main({clock, settings, power, programs, network, facts, autostart, kPublicHosts}, tray);
+    MainWindow main(
+        {clock, settings, power, programs, network, facts, autostart, kPublicHosts}, tray, [](Ctl c, Prop p) {
+            const std::wstring fault = L"tavro: control " + std::to_wstring(static_cast<int>(c)) + L", property " +
+                                       std::to_wstring(static_cast<int>(p)) + L", used after the window went\n";
+            OutputDebugStringW(fault.c_str());
+        });
 
     // Another copy with the same settings file has shown its window instead: that one is the timer.
     RunningCopy copy;

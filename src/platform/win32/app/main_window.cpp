@@ -105,9 +105,7 @@ void MainWindow::AddToTray() {
 void MainWindow::ShowMessage(const std::string& text, const std::string& title) {
     // Owned by the main window even while it is hidden, which keeps the window from taking input meanwhile; the
     // box's own loop goes on dispatching the timers' ticks.
-    RunNestedLoop([&] {
-        MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), MB_ICONINFORMATION | MB_OK);
-    });
+    RunNestedLoop([&] { MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), MB_ICONINFORMATION | MB_OK); });
 }
 
 void MainWindow::ProcessPendingEvents() {

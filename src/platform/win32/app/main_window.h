@@ -30,8 +30,9 @@ Ctl TimerOfSystemId(UINT_PTR id);
 
 class MainWindow final : public WindowBase {
 public:
-    // `capabilities`: what the handlers reach beside the window; `tray`: where the window puts its tray icon.
-    MainWindow(const Capabilities& capabilities, NotificationArea& tray, DestroyedControlAlarm alarm = {});
+    // `capabilities`: what the handlers reach beside the window; `tray`: where the window puts its tray icon;
+    // `alarm`: told of a control used after the window went.
+    MainWindow(const Capabilities& capabilities, NotificationArea& tray, DestroyedControlAlarm alarm);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

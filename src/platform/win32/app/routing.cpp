@@ -124,8 +124,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 // Explorer restarted: its new taskbar knows no icons yet.
                 AddToTray();
                 // A window hidden behind the icon the old taskbar had would have no way back: it goes to the taskbar.
-                if (!trayIconShown_ && hwnd_ && !IsWindowVisible(hwnd_))
-                    ShowWindow(hwnd_, SW_SHOWMINNOACTIVE);
+                if (!trayIconShown_ && hwnd_ && !IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWMINNOACTIVE);
                 return 0;
             }
             break;

@@ -16,7 +16,7 @@ class PowerCalls {
 public:
     virtual ~PowerCalls() = default;
     virtual bool EnablePrivilege(const wchar_t* name) = 0;  // on the process token
-    virtual BOOL Exit(UINT flags, DWORD reason) = 0;  // ExitWindowsEx
+    virtual BOOL Exit(UINT flags, DWORD reason) = 0;        // ExitWindowsEx
     virtual BOOL Suspend(BOOLEAN hibernate, BOOLEAN force, BOOLEAN disableWakeEvents) = 0;
     virtual LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };

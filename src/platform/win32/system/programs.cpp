@@ -82,7 +82,8 @@ bool Win32Programs::Run(const std::string& commandLine) {
     // A path such as C:\Program Files\Foo\foo.exe, started as a bare command line, would be tried as
     // C:\Program.exe first: a text that names a file is started as that file.
     if (IsExistingFile(text)) {
-        if (EndsWithNoCase(text, L".exe") || EndsWithNoCase(text, L".com")) return StartProcess(text.c_str(), L"\"" + text + L"\"");
+        if (EndsWithNoCase(text, L".exe") || EndsWithNoCase(text, L".com"))
+            return StartProcess(text.c_str(), L"\"" + text + L"\"");
         return OpenDocument(text);
     }
     return StartProcess(nullptr, text);
