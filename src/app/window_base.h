@@ -49,7 +49,6 @@ protected:
 
     // From here on no control exists, and every use of one is refused.
     void MarkDestroyed() { destroyed_ = true; }
-    ScheduleState& State() { return state_; }
     // The colour the control's text is drawn in; kNoColour for the widget's own.
     Colour TextColourOf(Ctl control) const;
     // The timer's period in milliseconds; 0 while it is stopped, and for any other control.

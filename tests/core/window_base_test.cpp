@@ -41,7 +41,6 @@ public:
 
     using WindowBase::End;
     using WindowBase::MarkDestroyed;
-    using WindowBase::State;
     using WindowBase::TextColourOf;
 
     std::vector<std::string> calls;
@@ -165,16 +164,26 @@ TEST(WindowBaseTest, TextColoursStartFromTheLayoutAndTheWindowItselfHasNone) {
     EXPECT_THAT(w.calls, ElementsAre("colour 标签1"));
 }
 
+// The state as the handlers that the window's gate runs see it.
+ScheduleState g_seen;
+void Fill(Context& ctx) {
+    ctx.state.targetDigits = "202612130905";
+    ctx.state.echoHost = "www.baidu.com";
+}
+void Look(Context& ctx) {
+    g_seen = ctx.state;
+}
+
 TEST(WindowBaseTest, TheEndReleasesTheStateAndStopsTheMusicOnce) {
     RecordingWindow w;
-    w.State().targetDigits = "202612130905";
-    w.State().echoHost = "www.baidu.com";
+    ASSERT_TRUE(w.Gate().Input(&Fill));
     EXPECT_FALSE(w.Ended());
     EXPECT_TRUE(w.End());
     EXPECT_FALSE(w.End()) << "the session's end and the loop's end both reach it";
     EXPECT_TRUE(w.Ended());
-    EXPECT_EQ(w.State().targetDigits, "");
-    EXPECT_EQ(w.State().echoHost, "");
+    ASSERT_TRUE(w.Gate().Input(&Look));
+    EXPECT_EQ(g_seen.targetDigits, "");
+    EXPECT_EQ(g_seen.echoHost, "");
     EXPECT_THAT(w.log.entries, ElementsAre("StopMusic"));
 }
 
