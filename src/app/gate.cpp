@@ -1,27 +1,13 @@
 #include "app/gate.h"
 
-#include <optional>
-
-#include "app/forwarding.h"
 #include "app/lifecycle.h"
 
 namespace tavro {
 namespace {
 
-std::size_t TimerIndex(Ctl timer) {
-    switch (timer) {
-        case Ctl::ScheduleTimer:
-            return 0;
-        case Ctl::ReminderTimer:
-            return 1;
-        default:
-            return 2;
-    }
-}
-
 // A close request that goes on destroys the window, as the platform's own handling would.
 void CloseNow(Context& ctx) {
-    if (HandleCloseRequest(ctx)) ctx.runtime.DestroyMainWindow(Ctl::MainWindow);
+    if (HandleCloseRequest(ctx)) ctx.window.Destroy();
 }
 
 // Sets a flag for as long as it lives, whichever way the scope is left.
@@ -38,98 +24,26 @@ private:
 
 }  // namespace
 
-// The window takes no input for as long as it lives, unless the window went meanwhile.
-class EventGate::InputHold {
-public:
-    explicit InputHold(EventGate& gate) : gate_(gate) { gate_.host_.HoldInput(true); }
-    ~InputHold() {
-        if (!gate_.gone_) gate_.host_.HoldInput(false);
-    }
-    InputHold(const InputHold&) = delete;
-    InputHold& operator=(const InputHold&) = delete;
-
-private:
-    EventGate& gate_;
-};
-
-// Every call the handlers make through the gated ports is watched: a call during which a nested loop returned
-// (the platform reports each one) and the window went goes no further, and its handler with it.
-class EventGate::Watched {
-public:
-    explicit Watched(EventGate& gate) : gate_(gate) {}
-
-protected:
-    std::uint64_t Started() const { return gate_.waitsReturned_; }
-    void Ended(std::uint64_t started) const {
-        if (gate_.gone_ && gate_.waitsReturned_ != started) throw HandlerAbandoned{};
-    }
-    // Runs `call` with the window's input held back: for what waits on something that holds none back by itself.
-    template <typename Call>
-    auto Held(Call&& call) {
-        InputHold hold(gate_);
-        return call();
-    }
-
-    EventGate& gate_;
-};
-
-// The runtime as handlers see it. Setting the clock may wait at a password or consent prompt for as long as the
-// user takes, and a program may be waited for: both hold the window's input back meanwhile, as the page fetch does.
-class EventGate::GatedRuntime final : public ForwardingRuntime, private Watched {
-public:
-    GatedRuntime(EventGate& gate, Runtime& real) : ForwardingRuntime(real), Watched(gate) {}
-
-    bool SetSystemClock(const DateTime& t) override {
-        return Held([&] { return ForwardingRuntime::SetSystemClock(t); });
-    }
-    bool RunProgram(const std::string& commandLine, bool wait, int showMode) override {
-        // Only a program waited for holds the window up.
-        if (!wait) return ForwardingRuntime::RunProgram(commandLine, wait, showMode);
-        return Held([&] { return ForwardingRuntime::RunProgram(commandLine, wait, showMode); });
-    }
-    void DestroyMainWindow(Ctl window) override {
-        gate_.gone_ = true;
-        ForwardingRuntime::DestroyMainWindow(window);
-    }
-
-private:
-    std::uint64_t CallStarts() override { return Started(); }
-    void CallEnded(std::uint64_t started) override { Ended(started); }
-};
-
-// The system as handlers see it: the page fetch holds the window's input back while it waits.
-class EventGate::GatedSystem final : public ForwardingSystem, private Watched {
-public:
-    GatedSystem(EventGate& gate, System& real) : ForwardingSystem(real), Watched(gate) {}
-
-    std::optional<HttpResponse> HttpGet(const std::string& url) override {
-        return Held([&] { return ForwardingSystem::HttpGet(url); });
-    }
-
-private:
-    std::uint64_t CallStarts() override { return Started(); }
-    void CallEnded(std::uint64_t started) override { Ended(started); }
-};
-
-EventGate::EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host)
-    : window_(window),
-      runtime_(runtime),
-      state_(state),
-      host_(host),
-      gatedRuntime_(std::make_unique<GatedRuntime>(*this, runtime)),
-      gatedSystem_(std::make_unique<GatedSystem>(*this, system)),
-      watcherBefore_(WatchWaits(this)) {}
+EventGate::EventGate(Window& window, const Capabilities& capabilities, ScheduleState& state, GateHost& host)
+    : window_(window), capabilities_(capabilities), state_(state), host_(host), watcherBefore_(WatchWaits(this)) {}
 
 EventGate::~EventGate() {
     WatchWaits(watcherBefore_);
 }
 
+// Every wait of a handler passes here as it returns: a window that went meanwhile ends the handler, whatever it
+// waited on.
 void EventGate::WaitReturned() {
-    ++waitsReturned_;
+    if (depth_ > 0 && Gone()) throw HandlerAbandoned{};
+}
+
+void EventGate::HoldInput(bool hold) {
+    // A window that went has nothing left to give input back to.
+    if (hold || !Gone()) host_.HoldInput(hold);
 }
 
 void EventGate::Run(Handler handler) {
-    Context ctx{window_, *gatedRuntime_, *gatedSystem_, state_};
+    Context ctx(capabilities_, window_, state_);
     ++depth_;
     struct Leave {
         int& depth;
@@ -143,7 +57,7 @@ void EventGate::Run(Handler handler) {
 }
 
 void EventGate::CarryOutHeldEnds() {
-    while (depth_ == 0 && !gone_ && (exitHeld_ || closeHeld_)) {
+    while (depth_ == 0 && !Gone() && (exitHeld_ || closeHeld_)) {
         if (exitHeld_) {
             // "退出" ends the program whatever a close request held beside it would have done.
             exitHeld_ = closeHeld_ = false;
@@ -156,24 +70,24 @@ void EventGate::CarryOutHeldEnds() {
 }
 
 bool EventGate::Input(Handler handler) {
-    if (gone_ || depth_ > 0) return false;
+    if (Gone() || depth_ > 0) return false;
     Run(handler);
     CarryOutHeldEnds();
     return true;
 }
 
 void EventGate::Tick(Ctl timer, Handler handler) {
-    bool& ticking = ticking_[TimerIndex(timer)];
-    if (gone_ || ticking) return;
+    const std::size_t i = TimerIndex(timer);
+    if (Gone() || i == kTimerCount || ticking_[i]) return;
     {
-        Raised running(ticking);
+        Raised running(ticking_[i]);
         Run(handler);
     }
     CarryOutHeldEnds();
 }
 
 void EventGate::RunOrHold(Handler handler, bool& held) {
-    if (gone_) return;
+    if (Gone()) return;
     if (depth_ > 0) {
         held = true;
         return;
@@ -190,33 +104,31 @@ void EventGate::ExitRequest() {
     RunOrHold(&ExitProgram, exitHeld_);
 }
 
-void EventGate::TrayActivated() {
-    if (gone_) return;
+bool EventGate::ReachedFor(Handler handler) {
+    if (Gone()) return false;
     if (depth_ > 0) {
         host_.BringWaitToFront();
-        return;
+        return false;
     }
-    Run(&ShowTrayMenu);
-    CarryOutHeldEnds();
+    Run(handler);
+    return true;
+}
+
+void EventGate::TrayActivated() {
+    if (ReachedFor(&ShowTrayMenu)) CarryOutHeldEnds();
 }
 
 void EventGate::ShowRequested() {
-    if (gone_) return;
-    if (depth_ > 0) {
-        host_.BringWaitToFront();
-        return;
-    }
-    Run(&ShowMainWindow);
-    if (!gone_) host_.RaiseWindow();
+    if (!ReachedFor(&ShowMainWindow)) return;
+    if (!Gone()) host_.RaiseWindow();
     CarryOutHeldEnds();
 }
 
 void EventGate::SessionEnding() {
-    if (gone_) return;
-    // Set first: a handler waiting now finds it when its wait returns, and goes no further.
-    gone_ = true;
+    if (Gone()) return;
     exitHeld_ = closeHeld_ = false;
-    runtime_.DestroyMainWindow(Ctl::MainWindow);
+    // A handler waiting now finds the window gone when its wait returns, and goes no further.
+    window_.Destroy();
 }
 
 }  // namespace tavro

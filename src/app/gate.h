@@ -2,25 +2,24 @@
 // a handler runs to its end as one unit even while it waits in a message box, a dialog, the page fetch or the system
 // (the clock's password or consent prompt, a power action, a program starting), whose nested message loops would
 // otherwise let any other event run in the middle of it:
-//   - input (clicks, selections, menu choices) is refused while a handler runs, as under a modal box;
+//   - input (clicks, selections, menu choices) is refused while a handler runs, as under a modal box; a wait on
+//     something that holds no input back by itself (the page fetch, the clock's prompt) holds the window's input;
 //   - a close request and "退出" are held and carried out as soon as the outermost handler has returned;
 //   - the tray icon brings what the handler waits on to the front instead of opening the menu, and so does another
 //     start of the program for the same settings file, which otherwise brings the window itself forward;
 //   - timer ticks pass, as they do under a modal box;
-//   - when the session ends, the waiting handler is abandoned at its wait, so it writes nothing more from a window
-//     that is being torn down.
+//   - when the window goes (the session ends), a handler waiting meanwhile is ended as its wait returns, so it
+//     writes nothing more from a window that is being torn down.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <memory>
 
 #include "app/waits.h"
 #include "core/ports.h"
 
 namespace tavro {
 
-// What the gate asks of the front end beyond the three ports.
+// What the gate asks of the front end beyond the window's port.
 class GateHost {
 public:
     virtual ~GateHost() = default;
@@ -29,8 +28,7 @@ public:
     virtual void BringWaitToFront() = 0;
     // The window, just shown, comes to the front of the desktop: restored if minimised, raised and activated.
     virtual void RaiseWindow() = 0;
-    // While a handler waits on something that holds no input back by itself (the page fetch, the clock), the window
-    // takes none, as under a modal box.
+    // The window takes no input for as long as `hold` is true, as under a modal box.
     virtual void HoldInput(bool hold) = 0;
 };
 
@@ -38,7 +36,7 @@ class EventGate final : private WaitWatcher {
 public:
     using Handler = void (*)(Context&);
 
-    EventGate(Window& window, Runtime& runtime, System& system, ScheduleState& state, GateHost& host);
+    EventGate(Window& window, const Capabilities& capabilities, ScheduleState& state, GateHost& host);
     ~EventGate() override;
     EventGate(const EventGate&) = delete;
     EventGate& operator=(const EventGate&) = delete;
@@ -61,36 +59,28 @@ public:
     // The session is ending: the window goes now, and a handler waiting meanwhile goes no further than its wait.
     void SessionEnding();
 
-    bool Busy() const { return depth_ > 0; }
-    // The window has been destroyed through the gate: nothing reaches a handler any more.
-    bool WindowGone() const { return gone_; }
-
 private:
-    class Watched;
-    class GatedRuntime;
-    class GatedSystem;
-    class InputHold;
-
     void Run(Handler handler);
     // Runs `handler` now when no other handler runs, else sets `held` for CarryOutHeldEnds.
     void RunOrHold(Handler handler, bool& held);
     void CarryOutHeldEnds();
+    // The user reached for the program: what a handler waits on comes to the front, or else `handler` runs (true).
+    bool ReachedFor(Handler handler);
+    bool Gone() const { return window_.Destroyed(); }
+
+    void HoldInput(bool hold) override;
     void WaitReturned() override;
 
     Window& window_;
-    Runtime& runtime_;
+    const Capabilities capabilities_;
     ScheduleState& state_;
     GateHost& host_;
-    std::unique_ptr<GatedRuntime> gatedRuntime_;
-    std::unique_ptr<GatedSystem> gatedSystem_;
     WaitWatcher* watcherBefore_ = nullptr;
-    std::uint64_t waitsReturned_ = 0;  // nested loops of this thread that have returned
 
     int depth_ = 0;
-    bool gone_ = false;
     bool closeHeld_ = false;
     bool exitHeld_ = false;
-    std::array<bool, 3> ticking_{};
+    std::array<bool, kTimerCount> ticking_{};
 };
 
 }  // namespace tavro

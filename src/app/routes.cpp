@@ -1,38 +1,37 @@
 #include "app/routes.h"
 
 #include "app/lifecycle.h"
+#include "app/save_restore.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 #include "ui/clock.h"
 
 namespace tavro {
+namespace {
+
+struct Click {
+    Ctl control;
+    EventGate::Handler handler;
+};
+
+constexpr Click kClicks[] = {
+    {Ctl::SaveButton, &SaveSettings},     {Ctl::NowButton, &FillTargetWithNow}, {Ctl::BrowseButton, &BrowseTaskFile},
+    {Ctl::Reminder, &ShowAdvancedNotice}, {Ctl::ShowItem, &ShowMainWindow},
+};
+
+// In the order of kTimers.
+constexpr EventGate::Handler kTicks[kTimerCount] = {&CheckSchedule, &ShowReminderBalloon, &ClockTick};
+
+}  // namespace
 
 EventGate::Handler ClickHandler(Ctl c) {
-    switch (c) {
-        case Ctl::SaveButton:
-            return &SaveSettings;
-        case Ctl::NowButton:
-            return &FillTargetWithNow;
-        case Ctl::BrowseButton:
-            return &BrowseTaskFile;
-        case Ctl::Reminder:
-            return &ShowAdvancedNotice;
-        case Ctl::ShowItem:
-            return &ShowMainWindow;
-        default:
-            return nullptr;
-    }
+    for (const Click& click : kClicks)
+        if (click.control == c) return click.handler;
+    return nullptr;
 }
 
 EventGate::Handler TickHandler(Ctl timer) {
-    switch (timer) {
-        case Ctl::ScheduleTimer:
-            return &CheckSchedule;
-        case Ctl::ReminderTimer:
-            return &ShowReminderBalloon;
-        default:
-            return &ClockTick;
-    }
+    const std::size_t i = TimerIndex(timer);
+    return i < kTimerCount ? kTicks[i] : nullptr;
 }
 
 }  // namespace tavro

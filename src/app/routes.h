@@ -9,7 +9,7 @@ namespace tavro {
 // The handler of a click on the control or a choice of the menu item; nullptr for what raises nothing of its own
 // ("退出" goes to EventGate::ExitRequest instead).
 EventGate::Handler ClickHandler(Ctl c);
-// The handler of the timer's tick.
+// The handler of the timer's tick; nullptr for any other control.
 EventGate::Handler TickHandler(Ctl timer);
 
 }  // namespace tavro

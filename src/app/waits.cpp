@@ -18,4 +18,12 @@ void WaitReturned() {
     if (t_watcher) t_watcher->WaitReturned();
 }
 
+InputHold::InputHold() {
+    if (t_watcher) t_watcher->HoldInput(true);
+}
+
+InputHold::~InputHold() {
+    if (t_watcher) t_watcher->HoldInput(false);
+}
+
 }  // namespace tavro

@@ -7,7 +7,8 @@
 
 namespace tavro {
 
-WindowBase::WindowBase(DestroyedControlAlarm alarm) : alarm_(std::move(alarm)) {
+WindowBase::WindowBase(const Capabilities& capabilities, DestroyedControlAlarm alarm)
+    : capabilities_(capabilities), gate_(*this, capabilities, state_, *this), alarm_(std::move(alarm)) {
     textColours_.fill(kNoColour);
     for (const ControlSpec& spec : Layout()) textColours_[static_cast<std::size_t>(spec.name)] = spec.textColour;
 }
@@ -72,6 +73,14 @@ void WindowBase::SetProperty(Ctl control, Prop property, const Value& value) {
     SetWidgetProperty(control, property, value);
 }
 
+bool WindowBase::ShowOpenDialog() {
+    if (destroyed_) return false;
+    const std::optional<std::string> chosen = ChooseFile();
+    if (!chosen) return false;
+    SetProperty(Ctl::OpenDialog, Prop::FileName, *chosen);
+    return true;
+}
+
 std::int64_t WindowBase::TextColourOf(Ctl control) const {
     const auto i = static_cast<std::size_t>(control);
     return i < textColours_.size() ? textColours_[i] : kNoColour;
@@ -86,7 +95,7 @@ bool WindowBase::End() {
     if (ended_) return false;
     ended_ = true;
     ReleaseState(state_);
-    StopMusic();
+    capabilities_.programs.StopMusic();
     return true;
 }
 

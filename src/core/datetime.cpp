@@ -1,5 +1,7 @@
 #include "core/datetime.h"
 
+#include <chrono>
+
 namespace tavro {
 
 namespace {
@@ -85,6 +87,11 @@ DateTime AddMilliseconds(const DateTime& t, std::int64_t ms) {
     r.second = static_cast<int>(rest / 1000 % 60);
     r.millisecond = static_cast<int>(rest % 1000);
     return r;
+}
+
+std::int64_t SteadyClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace tavro

@@ -1,4 +1,4 @@
-// Local wall-clock date-times and the runtime's operations on them.
+// Local wall-clock date-times and the operations on them.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,6 @@ inline int HourOf(const DateTime& t) {
 inline int MinuteOf(const DateTime& t) {
     return t.minute;
 }
-inline int SecondOf(const DateTime& t) {
-    return t.second;
-}
 
 // 1 for Sunday up to 7 for Saturday.
 int WeekdayOf(const DateTime& t);
@@ -50,5 +47,9 @@ bool IsValidDateTime(const DateTime& t);
 
 // The moment `ms` milliseconds later (or earlier when negative), carried through days, months and years.
 DateTime AddMilliseconds(const DateTime& t, std::int64_t ms);
+
+// Milliseconds of the one clock that never jumps: both programs' clocks tell it, and a fetched page is stamped with
+// it where it arrives, so that the two can be compared.
+std::int64_t SteadyClockMs();
 
 }  // namespace tavro

@@ -7,14 +7,6 @@
 namespace tavro {
 namespace {
 
-constexpr std::int64_t kBlackRgb = Rgb(0, 0, 0);
-constexpr std::int64_t kWhiteRgb = Rgb(255, 255, 255);
-constexpr std::int64_t kGreenRgb = Rgb(0, 128, 0);
-constexpr std::int64_t kBlueRgb = Rgb(0, 96, 192);
-constexpr std::int64_t kGreyRgb = Rgb(96, 96, 96);
-constexpr std::int64_t kRedRgb = Rgb(255, 0, 0);
-constexpr std::int64_t kSilverRgb = Rgb(192, 192, 192);
-
 constexpr Ctl kWin = Ctl::MainWindow;
 constexpr Ctl kTask = Ctl::TaskGroup;
 constexpr Ctl kOptions = Ctl::OptionsGroup;
@@ -30,22 +22,22 @@ struct Named {
     const char* designer;
 };
 
-ControlSpec Base(Named name, Kind kind, Ctl parent, Box b, const char* caption, std::int64_t text, unsigned flags) {
+ControlSpec Base(Named name, Kind kind, Ctl parent, Box b, const char* caption, Colour text, unsigned flags) {
     return ControlSpec{name.name, name.designer, kind,      parent, b.left, b.top, b.width,    b.height,
                        caption,   text,          kNoColour, flags,  0,      {},    Icon::None, FontSpec{}};
 }
 
-ControlSpec Group(Named name, Box b, const char* caption, std::int64_t colour) {
+ControlSpec Group(Named name, Box b, const char* caption, Colour colour) {
     return Base(name, Kind::GroupBox, kWin, b, caption, colour, 0);
 }
 
-ControlSpec Label(Named name, Ctl parent, Box b, const char* caption, std::int64_t colour, unsigned flags = 0) {
+ControlSpec Label(Named name, Ctl parent, Box b, const char* caption, Colour colour, unsigned flags = 0) {
     return Base(name, Kind::Label, parent, b, caption, colour, flags);
 }
 
 // A label that the program fills while it runs, in green like the captions beside it.
 ControlSpec Value(Named name, Ctl parent, Box b) {
-    return Base(name, Kind::Label, parent, b, "", kGreenRgb, kValue);
+    return Base(name, Kind::Label, parent, b, "", kGreen, kValue);
 }
 
 ControlSpec Picture(Named name, Box b, Icon icon) {
@@ -56,8 +48,8 @@ ControlSpec Picture(Named name, Box b, Icon icon) {
 
 // The five target boxes: digits only, white on green, no border.
 ControlSpec TimeEdit(Named name, Box b, int maxLength) {
-    ControlSpec s = Base(name, Kind::Edit, kTask, b, "", kWhiteRgb, kDigitsOnly | kNoBorder | kTabStop);
-    s.backColour = kGreenRgb;
+    ControlSpec s = Base(name, Kind::Edit, kTask, b, "", kWhite, kDigitsOnly | kNoBorder | kTabStop);
+    s.backColour = kGreen;
     s.maxLength = maxLength;
     return s;
 }
@@ -67,10 +59,10 @@ ControlSpec Button(Named name, Box b, const char* caption, unsigned extra = 0) {
 }
 
 ControlSpec Radio(Named name, Box b, const char* caption, unsigned extra = 0) {
-    return Base(name, Kind::RadioButton, kTask, b, caption, kBlueRgb, kTabStop | extra);
+    return Base(name, Kind::RadioButton, kTask, b, caption, kBlue, kTabStop | extra);
 }
 
-ControlSpec Check(Named name, Box b, const char* caption, std::int64_t colour) {
+ControlSpec Check(Named name, Box b, const char* caption, Colour colour) {
     return Base(name, Kind::CheckBox, kOptions, b, caption, colour, kTabStop);
 }
 
@@ -88,42 +80,41 @@ ControlSpec Unit(Named name, Kind kind, Ctl parent = kWin, const char* caption =
 
 std::vector<ControlSpec> BuildLayout() {
     ControlSpec advanced =
-        Label({Ctl::AdvancedLink, "标签24"}, kOptions, {159, 13, 40, 27}, "高级(A)", kGreyRgb, kHandCursor);
+        Label({Ctl::AdvancedLink, "标签24"}, kOptions, {159, 13, 40, 27}, "高级(A)", kGrey, kHandCursor);
     advanced.font = FontSpec{"宋体", -12, true};
 
-    ControlSpec taskPath =
-        Base({Ctl::TaskPath, "编辑框1"}, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRedRgb, kTabStop);
-    taskPath.backColour = kWhiteRgb;
+    ControlSpec taskPath = Base({Ctl::TaskPath, "编辑框1"}, Kind::Edit, kTask, {111, 71, 216, 20}, "", kRed, kTabStop);
+    taskPath.backColour = kWhite;
 
     ControlSpec reminderAmount = Base({Ctl::ReminderAmount, "编辑框2"}, Kind::Edit, kOptions, {41, 112, 40, 19}, "",
-                                      kBlackRgb, kDisabled | kTabStop);
-    reminderAmount.backColour = kSilverRgb;
+                                      kBlack, kDisabled | kTabStop);
+    reminderAmount.backColour = kSilver;
     reminderAmount.maxLength = 2;
 
     ControlSpec cpuBar =
         Base({Ctl::CpuLoadBar, "渐变进度条1"}, Kind::ProgressBar, kInfo, {71, 121, 144, 12}, "", kNoColour, kTabStop);
 
     return {
-        Group({Ctl::TaskGroup, "分组框1"}, {8, 4, 440, 100}, "[定时任务]", kBlackRgb),
-        Group({Ctl::OptionsGroup, "分组框2"}, {8, 120, 208, 144}, "[选项设置]", kBlueRgb),
-        Group({Ctl::InfoGroup, "分组框3"}, {224, 122, 223, 142}, "[计算机信息:]", kBlueRgb),
+        Group({Ctl::TaskGroup, "分组框1"}, {8, 4, 440, 100}, "[定时任务]", kBlack),
+        Group({Ctl::OptionsGroup, "分组框2"}, {8, 120, 208, 144}, "[选项设置]", kBlue),
+        Group({Ctl::InfoGroup, "分组框3"}, {224, 122, 223, 142}, "[计算机信息:]", kBlue),
 
         Picture({Ctl::TimeIcon, "图片框1"}, {2, 19, 24, 16}, Icon::B),
-        Label({Ctl::TimeCaption, "标签8"}, kTask, {29, 16, 76, 24}, "操作任务时间:", kBlackRgb),
+        Label({Ctl::TimeCaption, "标签8"}, kTask, {29, 16, 76, 24}, "操作任务时间:", kBlack),
         TimeEdit({Ctl::TargetYear, "编辑框年"}, {113, 19, 34, 17}, 4),
-        Label({Ctl::YearUnit, "标签1"}, kTask, {154, 19, 23, 24}, "年", kGreenRgb),
+        Label({Ctl::YearUnit, "标签1"}, kTask, {154, 19, 23, 24}, "年", kGreen),
         TimeEdit({Ctl::TargetMonth, "编辑框月"}, {169, 18, 24, 17}, 2),
-        Label({Ctl::MonthUnit, "标签2"}, kTask, {196, 18, 16, 24}, "月", kGreenRgb),
+        Label({Ctl::MonthUnit, "标签2"}, kTask, {196, 18, 16, 24}, "月", kGreen),
         TimeEdit({Ctl::TargetDay, "编辑框日"}, {213, 18, 24, 17}, 2),
-        Label({Ctl::DayUnit, "标签3"}, kTask, {239, 23, 16, 16}, "日", kGreenRgb),
+        Label({Ctl::DayUnit, "标签3"}, kTask, {239, 23, 16, 16}, "日", kGreen),
         TimeEdit({Ctl::TargetHour, "编辑框时"}, {253, 18, 24, 17}, 2),
-        Label({Ctl::HourUnit, "标签4"}, kTask, {283, 24, 16, 14}, "时", kGreenRgb),
+        Label({Ctl::HourUnit, "标签4"}, kTask, {283, 24, 16, 14}, "时", kGreen),
         TimeEdit({Ctl::TargetMinute, "编辑框分"}, {299, 18, 24, 17}, 2),
-        Label({Ctl::MinuteUnit, "标签5"}, kTask, {329, 23, 16, 16}, "分", kGreenRgb),
+        Label({Ctl::MinuteUnit, "标签5"}, kTask, {329, 23, 16, 16}, "分", kGreen),
         Button({Ctl::NowButton, "按钮3"}, {350, 14, 41, 30}, "默认"),
         Button({Ctl::SaveButton, "按钮保存"}, {392, 14, 40, 30}, "保存"),
         Picture({Ctl::ActionIcon, "图片框2"}, {6, 44, 16, 16}, Icon::C),
-        Label({Ctl::ActionCaption, "标签9"}, kTask, {27, 46, 80, 16}, "到时任务选择:", kBlackRgb),
+        Label({Ctl::ActionCaption, "标签9"}, kTask, {27, 46, 80, 16}, "到时任务选择:", kBlack),
         Radio({Ctl::PowerOff, "单选框关机"}, {107, 48, 48, 16}, "关机", kGroupStart),
         Radio({Ctl::Restart, "单选框重启"}, {148, 48, 50, 16}, "重启"),
         Radio({Ctl::LogOff, "单选框注销"}, {188, 48, 48, 16}, "注销"),
@@ -131,44 +122,44 @@ std::vector<ControlSpec> BuildLayout() {
         Radio({Ctl::DisplayOff, "单选框显示"}, {273, 48, 80, 16}, "关闭显示器"),
         Radio({Ctl::MonitorOff, "单选框监视"}, {351, 48, 84, 16}, "关闭监视器"),
         Picture({Ctl::TaskIcon, "图片框3"}, {5, 66, 18, 23}, Icon::D),
-        Label({Ctl::TaskCaption, "标签10"}, kTask, {29, 68, 76, 24}, "扩展应用程序:", kBlackRgb),
+        Label({Ctl::TaskCaption, "标签10"}, kTask, {29, 68, 76, 24}, "扩展应用程序:", kBlack),
         taskPath,
         Button({Ctl::BrowseButton, "按钮1"}, {301, 71, 25, 19}, ">>", kHandCursor),
         Combo({Ctl::TaskKind, "组合框1"}, kTask, {336, 71, 96, 20}, "选择方式",
               {"查杀进程", "运行程序", "删除文件", "播放音乐"}),
 
         advanced,
-        Check({Ctl::StartWithSession, "选择框4"}, {6, 17, 122, 24}, "是否开机自动运行", kBlackRgb),
-        Check({Ctl::SyncTime, "选择框8"}, {6, 44, 168, 16}, "是否网络同步时间", kBlackRgb),
-        Check({Ctl::MinimiseToTray, "选择框5"}, {6, 62, 130, 24}, "最小化到托盘", kBlackRgb),
-        Check({Ctl::Reminder, "选择框7"}, {6, 87, 194, 16}, "是否到指定时间提示信息参数↓", kRedRgb),
-        Label({Ctl::ReminderCaption, "标签23"}, kOptions, {5, 113, 35, 18}, "定义：", kGreyRgb),
+        Check({Ctl::StartWithSession, "选择框4"}, {6, 17, 122, 24}, "是否开机自动运行", kBlack),
+        Check({Ctl::SyncTime, "选择框8"}, {6, 44, 168, 16}, "是否网络同步时间", kBlack),
+        Check({Ctl::MinimiseToTray, "选择框5"}, {6, 62, 130, 24}, "最小化到托盘", kBlack),
+        Check({Ctl::Reminder, "选择框7"}, {6, 87, 194, 16}, "是否到指定时间提示信息参数↓", kRed),
+        Label({Ctl::ReminderCaption, "标签23"}, kOptions, {5, 113, 35, 18}, "定义：", kGrey),
         reminderAmount,
         Combo({Ctl::ReminderUnit, "组合框2"}, kOptions, {85, 112, 59, 20}, "类型↓", {"秒", "分钟", "小时"}, kDisabled),
         Combo({Ctl::ReminderMode, "组合框3"}, kOptions, {147, 112, 56, 20}, "方式↓", {"准时", "提前", "延时"},
               kDisabled),
 
-        Label({Ctl::InfoBackdrop, "标签6"}, kInfo, {8, 22, 200, 104}, "", kBlackRgb),
-        Label({Ctl::ComputerNameCaption, "标签11"}, kInfo, {8, 22, 64, 16}, "计算机名:", kGreenRgb),
+        Label({Ctl::InfoBackdrop, "标签6"}, kInfo, {8, 22, 200, 104}, "", kBlack),
+        Label({Ctl::ComputerNameCaption, "标签11"}, kInfo, {8, 22, 64, 16}, "计算机名:", kGreen),
         Value({Ctl::ComputerName, "标签13"}, kInfo, {78, 19, 128, 24}),
         Value({Ctl::ProcessorName, "标签14"}, kInfo, {58, 35, 163, 28}),
-        Label({Ctl::ProcessorCaption, "标签12"}, kInfo, {8, 42, 56, 16}, "处理器名:", kGreenRgb),
-        Label({Ctl::MemoryCaption, "标签15"}, kInfo, {8, 57, 56, 24}, "内存大小:", kGreenRgb),
+        Label({Ctl::ProcessorCaption, "标签12"}, kInfo, {8, 42, 56, 16}, "处理器名:", kGreen),
+        Label({Ctl::MemoryCaption, "标签15"}, kInfo, {8, 57, 56, 24}, "内存大小:", kGreen),
         Value({Ctl::MemorySize, "标签16"}, kInfo, {64, 57, 152, 24}),
-        Label({Ctl::IpCaption, "标签18"}, kInfo, {9, 76, 48, 24}, "IP地址:", kGreenRgb),
-        Label({Ctl::IpBackdrop, "标签17"}, kInfo, {8, 80, 56, 24}, "", kBlackRgb),
+        Label({Ctl::IpCaption, "标签18"}, kInfo, {9, 76, 48, 24}, "IP地址:", kGreen),
+        Label({Ctl::IpBackdrop, "标签17"}, kInfo, {8, 80, 56, 24}, "", kBlack),
         Value({Ctl::IpAddress, "标签19"}, kInfo, {59, 83, 136, 10}),
-        Label({Ctl::LatencyCaption, "标签20"}, kInfo, {8, 97, 64, 24}, "网络延迟：", kGreenRgb),
+        Label({Ctl::LatencyCaption, "标签20"}, kInfo, {8, 97, 64, 24}, "网络延迟：", kGreen),
         Value({Ctl::Latency, "标签21"}, kInfo, {68, 97, 52, 24}),
-        Label({Ctl::CpuLoadCaption, "标签22"}, kInfo, {8, 120, 64, 16}, "CPU使用率：", kGreenRgb),
+        Label({Ctl::CpuLoadCaption, "标签22"}, kInfo, {8, 120, 64, 16}, "CPU使用率：", kGreen),
         cpuBar,
 
-        Label({Ctl::SpareLabel, "标签25"}, kWin, {103, 105, 105, 16}, "", kBlackRgb),
+        Label({Ctl::SpareLabel, "标签25"}, kWin, {103, 105, 105, 16}, "", kBlack),
         Base({Ctl::StatusBar, "状态条1"}, Kind::StatusBar, kWin, {0, 265, 453, 20}, "", kNoColour, 0),
-        Label({Ctl::ClockCaption, "标签7"}, kWin, {8, 264, 56, 24}, "当前时间:", kGreenRgb),
+        Label({Ctl::ClockCaption, "标签7"}, kWin, {8, 264, 56, 24}, "当前时间:", kGreen),
         Value({Ctl::ClockLine, "标签时间"}, kWin, {72, 264, 200, 24}),
         Base({Ctl::PromoLabel, "透明标签1"}, Kind::TransparentLabel, kWin, {307, 263, 137, 24}, "蓝杉定时器 · 定时关机",
-             kRedRgb, kHandCursor),
+             kRed, kHandCursor),
 
         Unit({Ctl::ScheduleTimer, "时钟定时"}, Kind::Timer),
         Unit({Ctl::ReminderTimer, "时钟提示"}, Kind::Timer),

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/colour.h"
 #include "core/names.h"
 
 namespace tavro {
@@ -29,12 +30,6 @@ enum class Kind {
     Menu,
     MenuItem,
 };
-
-constexpr std::int64_t kNoColour = -1;
-
-inline constexpr std::int64_t Rgb(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
-}  // 0x00BBGGRR
 
 enum Flag : unsigned {
     kDisabled = 1u << 0,
@@ -65,8 +60,8 @@ struct ControlSpec {
     Ctl parent;  // Ctl::MainWindow or a group box; menu items name their menu
     int left, top, width, height;
     const char* caption;  // UTF-8; the content text for combo boxes and edit boxes
-    std::int64_t textColour;
-    std::int64_t backColour;  // kNoColour: the parent's background
+    Colour textColour;
+    Colour backColour;  // kNoColour: the parent's background
     unsigned flags;
     int maxLength;                   // edit boxes: 0 for no limit
     std::vector<const char*> items;  // combo boxes, by index

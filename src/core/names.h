@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 
 namespace tavro {
 
@@ -85,6 +86,17 @@ enum class Ctl {
 };
 
 constexpr std::size_t kControlCount = static_cast<std::size_t>(Ctl::Count);
+
+// The window's three timers, each with its place in this list.
+constexpr Ctl kTimers[] = {Ctl::ScheduleTimer, Ctl::ReminderTimer, Ctl::ClockTimer};
+constexpr std::size_t kTimerCount = std::size(kTimers);
+
+// The timer's place in kTimers; kTimerCount for any other control.
+constexpr std::size_t TimerIndex(Ctl timer) {
+    for (std::size_t i = 0; i < kTimerCount; ++i)
+        if (kTimers[i] == timer) return i;
+    return kTimerCount;
+}
 
 enum class Prop { Visible, Text, Period, Position, FileName, TextColour, Ticked, SelectedIndex };
 

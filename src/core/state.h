@@ -26,7 +26,7 @@ struct ScheduleState {
     std::int32_t reminderDifference = 0;
     DateTime resetTime;
     std::string weekdayName;
-    std::string pingHost;  // the echo's host, read from the settings at the first clock tick
+    std::string echoHost;  // the echo's host, read from the settings at the first clock tick
 };
 
 }  // namespace tavro

@@ -25,10 +25,10 @@ inline constexpr char kKeyDisplayOff[] = "Xianshiqi";
 inline constexpr char kKeyMonitorOff[] = "Js";
 
 // Two hosts the user may name by hand in the same section; Save never writes them. The time host may carry a port
-// ("host:port"). Where the file names none: core/default_hosts.h.
+// ("host:port"). Where the file names none: DefaultHosts (core/ports.h).
 inline constexpr char kKeyTimeHost[] = "timehost";
 inline constexpr char kTimePagePath[] = "/stime.asp";
-inline constexpr char kKeyPingHost[] = "pinghost";
+inline constexpr char kKeyEchoHost[] = "pinghost";
 
 // Message titles.
 inline constexpr char kTitleHint[] = "提示";

@@ -1,17 +1,15 @@
 // Setting the computer's clock from the web time page, with the progress and the outcome on the status label.
 #include "core/codec.h"
-#include "core/default_hosts.h"
 #include "core/text.h"
 #include "core/texts.h"
 #include "nettime/nettime.h"
 #include "nettime/time_page.h"
-#include "settings/settings.h"
 
 namespace tavro {
 namespace {
 
 void FailFetch(Context& ctx) {
-    ctx.runtime.ShowMessage(texts::kSyncFetchFailedMessage, MessageStyle::Information, texts::kTitleNetTime);
+    ctx.window.ShowMessage(texts::kSyncFetchFailedMessage, texts::kTitleNetTime);
     ctx.window.SetText(Ctl::ClockLine, texts::kSyncFetchFailedCaption);
 }
 
@@ -21,11 +19,11 @@ void SyncNetworkTime(Context& ctx) {
     ctx.window.SetProperty(Ctl::ClockLine, Prop::TextColour, kRed);
     ctx.window.SetText(Ctl::ClockLine, texts::kSyncInProgress);
     // The fetch blocks the window: paint the progress caption first.
-    ctx.runtime.ProcessPendingEvents();
+    ctx.window.ProcessPendingEvents();
 
     const std::string url =
-        "http://" + SettingOrDefault(ctx, texts::kKeyTimeHost, DefaultTimeHost()) + texts::kTimePagePath;
-    const std::optional<HttpResponse> page = ctx.system.HttpGet(url);
+        "http://" + ctx.settings.ValueOr(texts::kKeyTimeHost, ctx.hosts.timePage) + texts::kTimePagePath;
+    const std::optional<HttpResponse> page = ctx.network.FetchPage(url);
 
     const std::optional<std::string> pageTime = page ? ParseTimePage(page->body) : std::nullopt;
     if (!pageTime) {
@@ -35,21 +33,21 @@ void SyncNetworkTime(Context& ctx) {
     const std::string timeText = GbkToUtf8(*pageTime);
 
     ctx.window.SetText(Ctl::ClockLine, texts::kSyncNetworkTimeIs + timeText);
-    ctx.runtime.ShowMessage(texts::kSyncBeijingTime + timeText, MessageStyle::Information, texts::kTitleSyncDone);
+    ctx.window.ShowMessage(texts::kSyncBeijingTime + timeText, texts::kTitleSyncDone);
 
     // Green only once the clock has really been set; a page time that names no real moment never reaches it.
     bool clockSet = false;
     if (const std::optional<DateTime> pageMoment = ToDateTime(timeText)) {
         // The page names the moment its bytes arrived. Everything since (the window's thread held up before it got
         // the page, the user reading the box above) is added, so the clock is set to the time it is now.
-        const std::int64_t elapsedMs = ctx.runtime.MonotonicMs() - page->arrivedMs;
-        clockSet = ctx.runtime.SetSystemClock(AddMilliseconds(*pageMoment, elapsedMs));
+        const std::int64_t elapsedMs = ctx.clock.MonotonicMs() - page->arrivedMs;
+        clockSet = ctx.clock.Set(AddMilliseconds(*pageMoment, elapsedMs));
     }
     if (clockSet) {
         ctx.window.SetProperty(Ctl::ClockLine, Prop::TextColour, kGreen);
     } else {
         ctx.window.SetText(Ctl::ClockLine, texts::kSyncSetClockFailed);
-        ctx.runtime.ShowMessage(texts::kSyncSetClockFailed, MessageStyle::Information, texts::kTitleNetTime);
+        ctx.window.ShowMessage(texts::kSyncSetClockFailed, texts::kTitleNetTime);
     }
 }
 

@@ -15,17 +15,12 @@ void RunPowerAction(Context& ctx) {
                                               {Ctl::Standby, ShutdownMode::Standby}};
     for (const Shutdown& s : kShutdowns) {
         if (ctx.window.IsTicked(s.button)) {
-            ctx.system.ShutdownSystem(s.mode, true);
+            ctx.power.Shutdown(s.mode);
             return;
         }
     }
-    if (ctx.window.IsTicked(Ctl::DisplayOff)) {
-        ctx.system.DisplayOff();
-        return;
-    }
-    if (ctx.window.IsTicked(Ctl::MonitorOff)) {
-        ctx.system.MonitorOff();
-    }
+    // "关闭显示器" and "关闭监视器" both turn the display off.
+    if (ctx.window.IsTicked(Ctl::DisplayOff) || ctx.window.IsTicked(Ctl::MonitorOff)) ctx.power.DisplayOff();
 }
 
 }  // namespace tavro

@@ -31,7 +31,7 @@ void ComputeReminderDifference(Context& ctx) {
     target += ctx.window.GetText(Ctl::TargetMinute);
     ctx.state.targetDigits = target;
 
-    const DateTime now = ctx.runtime.Now();
+    const DateTime now = ctx.clock.Now();
     ctx.state.currentDigits =
         ToText(YearOf(now)) + ToText(MonthOf(now)) + ToText(DayOf(now)) + ToText(HourOf(now)) + ToText(MinuteOf(now));
 
@@ -57,11 +57,11 @@ void ShowReminderBalloon(Context& ctx) {
                              memoryCaption + memory + "\r\n" + ipCaption + ip + "\r\n" + latencyCaption + latency +
                              texts::kBalloonActionTime + t.year + "年" + t.month + "月" + t.day + "日" + t.hour + "时" +
                              t.minute + "分";
-    ctx.system.ShowTrayBalloon(Ctl::TrayIcon, texts::kBalloonTitle, text, 1, 5);
+    w.ShowTrayBalloon(texts::kBalloonTitle, text);
 }
 
 void ShowAdvancedNotice(Context& ctx) {
-    ctx.runtime.ShowMessage(texts::kAdvancedNotice, MessageStyle::Information, texts::kTitleHint);
+    ctx.window.ShowMessage(texts::kAdvancedNotice, texts::kTitleHint);
 }
 
 }  // namespace tavro

@@ -2,20 +2,18 @@
 #include "core/text.h"
 #include "core/texts.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 
 namespace tavro {
 
 void CheckSchedule(Context& ctx) {
     // Read afresh on every tick, in one reading: the file is the only channel from Save, and a hand edit applies at
     // the next tick.
-    const std::vector<std::string> stored = ctx.runtime.ReadIniValues(
-        SettingsFilePath(ctx), texts::kSection,
-        {texts::kKeyYear, texts::kKeyMonth, texts::kKeyDay, texts::kKeyHour, texts::kKeyMinute});
+    const std::vector<std::string> stored =
+        ctx.settings.Read({texts::kKeyYear, texts::kKeyMonth, texts::kKeyDay, texts::kKeyHour, texts::kKeyMinute});
     ctx.state.target = TimeParts{stored[0], stored[1], stored[2], stored[3], stored[4]};
     const TimeParts& target = ctx.state.target;
 
-    const DateTime now = ctx.runtime.Now();
+    const DateTime now = ctx.clock.Now();
     TimeParts& current = ctx.state.current;
     current.year = ToText(YearOf(now));
     current.month = ToText(MonthOf(now));

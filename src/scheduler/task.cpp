@@ -8,24 +8,21 @@ namespace {
 
 enum TaskKind : std::int64_t { kKillProcess = 0, kRunProgram = 1, kDeleteFile = 2, kPlayMusic = 3 };
 
-constexpr int kShowMinimised = 2;
-constexpr int kPlayRepeating = -1;
-
 }  // namespace
 
 void RunScheduledTask(Context& ctx) {
     switch (ctx.window.GetSelectedIndex(Ctl::TaskKind)) {
         case kKillProcess:
-            ctx.system.KillProcessByName(ctx.window.GetText(Ctl::TaskPath));
+            ctx.programs.EndProcesses(ctx.window.GetText(Ctl::TaskPath));
             break;
         case kRunProgram:
-            ctx.runtime.RunProgram(ctx.window.GetText(Ctl::TaskPath), false, kShowMinimised);
+            ctx.programs.Run(ctx.window.GetText(Ctl::TaskPath));
             break;
         case kDeleteFile:
-            ctx.runtime.DeleteFile(ctx.window.GetText(Ctl::TaskPath));
+            ctx.programs.RemoveFile(ctx.window.GetText(Ctl::TaskPath));
             break;
         case kPlayMusic:
-            ctx.runtime.PlayMusic(kPlayRepeating, ctx.window.GetText(Ctl::TaskPath));
+            ctx.programs.PlayMusic(ctx.window.GetText(Ctl::TaskPath));
             break;
         default:  // nothing selected
             break;
@@ -51,7 +48,7 @@ void UpdateTaskPrompt(Context& ctx) {
 }
 
 void BrowseTaskFile(Context& ctx) {
-    if (!ctx.runtime.ShowOpenDialog(Ctl::OpenDialog)) return;  // cancelled: the box keeps its text
+    if (!ctx.window.ShowOpenDialog()) return;  // cancelled: the box keeps its text
     ctx.window.SetText(Ctl::TaskPath, AsText(ctx.window.GetProperty(Ctl::OpenDialog, Prop::FileName)));
 }
 

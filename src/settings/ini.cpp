@@ -215,10 +215,6 @@ std::vector<std::string> ReadIniValuesFromFile(const std::string& path, const st
     return values;
 }
 
-std::string ReadIniValueFromFile(const std::string& path, const std::string& section, const std::string& key) {
-    return ReadIniValuesFromFile(path, section, {key}).front();
-}
-
 bool WriteIniValuesToFile(const std::string& path, const std::string& section, const std::vector<IniEntry>& entries) {
     std::optional<std::string> bytes = ReadFileBytes(path);
     // A file that exists but cannot be read must not be replaced by one holding only these keys.
@@ -227,11 +223,6 @@ bool WriteIniValuesToFile(const std::string& path, const std::string& section, c
     const std::string gbkSection = Utf8ToGbk(section);
     for (const IniEntry& e : entries) updated = IniSet(updated, gbkSection, Utf8ToGbk(e.key), Utf8ToGbk(e.value));
     return ReplaceFileContents(path, updated);
-}
-
-bool WriteIniValueToFile(const std::string& path, const std::string& section, const std::string& key,
-                         const std::string& text) {
-    return WriteIniValuesToFile(path, section, {IniEntry{key, text}});
 }
 
 }  // namespace tavro

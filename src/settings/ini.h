@@ -22,11 +22,8 @@ std::string IniSet(const std::string& fileBytes, const std::string& section, con
 // reading of the file serves all the keys.
 std::vector<std::string> ReadIniValuesFromFile(const std::string& path, const std::string& section,
                                                const std::vector<std::string>& keys);
-std::string ReadIniValueFromFile(const std::string& path, const std::string& section, const std::string& key);
 // Creates the file and the section when missing. All the entries go into one replacement of the file (see
 // ReplaceFileContents): afterwards it holds all of them, or, on false, what it held before.
 bool WriteIniValuesToFile(const std::string& path, const std::string& section, const std::vector<IniEntry>& entries);
-bool WriteIniValueToFile(const std::string& path, const std::string& section, const std::string& key,
-                         const std::string& text);
 
 }  // namespace tavro

@@ -1,12 +1,12 @@
-// The live clock on the bottom line and the computer information panel.
+// The live clock on the bottom line: the date, the time and the weekday, rewritten every second.
 #pragma once
 
 #include "core/ports.h"
 
 namespace tavro {
 
-void FillComputerInfo(Context& ctx);
-void ClockTick(Context& ctx);  // tick of ClockTimer
+// Tick of ClockTimer: the clock line, and the panel's facts that change while the program runs.
+void ClockTick(Context& ctx);
 void UpdateWeekdayName(Context& ctx);
 
 }  // namespace tavro

@@ -13,8 +13,8 @@ using ::testing::ElementsAre;
 
 TEST(ComputerInfo, FilledOnceWithTheAskedArguments) {
     Harness h;
-    h.system.memoryMB = 0;
-    h.system.ipAddress = "";
+    h.facts.memoryMB = 0;
+    h.facts.ipAddress = "";
 
     FillComputerInfo(h.ctx);
 
@@ -25,7 +25,7 @@ TEST(ComputerInfo, FilledOnceWithTheAskedArguments) {
 
 TEST(ClockTick, LatencyClockWithWeekdayAndLoad) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 5, 9, 5, 7, 0};      // a Sunday
+    h.clock.now = DateTime{2024, 5, 5, 9, 5, 7, 0};        // a Sunday
     h.window.Put(Ctl::ClockLine, Prop::TextColour, kRed);  // left by a failed synchronisation
 
     ClockTick(h.ctx);
@@ -34,20 +34,20 @@ TEST(ClockTick, LatencyClockWithWeekdayAndLoad) {
     EXPECT_EQ(h.window.TextOf(Ctl::ClockLine), "2024-05-05 09:05:07  星期天");
     EXPECT_EQ(h.window.NumberOf(Ctl::CpuLoadBar, Prop::Position), 37);
     EXPECT_EQ(h.window.NumberOf(Ctl::ClockLine, Prop::TextColour), kRed);
-    // The weekday is taken before the ping, the clock text after it.
-    EXPECT_THAT(h.log.Only({"Now", "Ping", "CpuUsage"}),
-                ElementsAre("Now", "Ping(www.baidu.com|2000)", "Now", "CpuUsage"));
+    // The weekday is taken before the echo, the clock text after it.
+    EXPECT_THAT(h.log.Only({"Now", "EchoMs", "CpuUsage"}),
+                ElementsAre("Now", "EchoMs(www.baidu.com)", "Now", "CpuUsage"));
 }
 
 TEST(ClockTick, NoAnswerAndAConfiguredHostReadAtTheFirstTickOnly) {
     Harness h;
     h.Store("pinghost", "127.0.0.1");
-    h.system.pingMs = -1;
+    h.network.echoMs = -1;
     ClockTick(h.ctx);
     EXPECT_EQ(h.window.TextOf(Ctl::Latency), " -1 毫秒");
     h.Store("pinghost", "192.0.2.1");
     ClockTick(h.ctx);
-    EXPECT_THAT(h.log.Only({"Ping"}), ElementsAre("Ping(127.0.0.1|2000)", "Ping(127.0.0.1|2000)"));
+    EXPECT_THAT(h.log.Only({"EchoMs"}), ElementsAre("EchoMs(127.0.0.1)", "EchoMs(127.0.0.1)"));
     EXPECT_EQ(h.log.Count("ReadIni"), 1) << "the settings file is not opened every second for the host";
 }
 
@@ -55,9 +55,9 @@ TEST(ClockTick, WeekdayNames) {
     const char* names[] = {"星期天", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
     for (int i = 0; i < 7; ++i) {
         Harness h;
-        h.runtime.now = DateTime{2024, 5, 5 + i, 23, 59, 59, 0};  // Sunday 5 May to Saturday 11 May
+        h.clock.now = DateTime{2024, 5, 5 + i, 23, 59, 59, 0};  // Sunday 5 May to Saturday 11 May
         UpdateWeekdayName(h.ctx);
-        EXPECT_EQ(h.state.weekdayName, names[i]) << h.runtime.now.day;
+        EXPECT_EQ(h.state.weekdayName, names[i]) << h.clock.now.day;
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "core/replace_temp.h"
 #include "settings/ini.h"
+#include "settings/settings_file.h"
 
 namespace tavro {
 namespace {
@@ -93,9 +94,9 @@ TEST_F(FilesTest, MissingFilesAndDirectories) {
 
     const fs::path nowhere = dir_ / "missing" / "config.ini";
     EXPECT_FALSE(ReplaceFileContents(Utf8(nowhere), "x"));
-    EXPECT_FALSE(WriteIniValueToFile(Utf8(nowhere), "config", "min", "5"));
+    EXPECT_FALSE(SettingsFile(Utf8(nowhere)).Write({{"min", "5"}}));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
-    EXPECT_EQ(ReadIniValueFromFile(Utf8(nowhere), "config", "min"), "");
+    EXPECT_EQ(SettingsFile(Utf8(nowhere)).Read("min"), "");
 }
 
 TEST_F(FilesTest, AFailedReplacementLeavesTheOldBytes) {
@@ -105,10 +106,10 @@ TEST_F(FilesTest, AFailedReplacementLeavesTheOldBytes) {
     ASSERT_EQ(temp.parent_path(), dir_);
     fs::create_directory(temp);
     EXPECT_FALSE(ReplaceFileContents(Utf8(file_), "new"));
-    EXPECT_FALSE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_FALSE(SettingsFile(Utf8(file_)).Write({{"min", "2"}}));
     EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=1\r\n");
     fs::remove(temp);
-    EXPECT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_TRUE(SettingsFile(Utf8(file_)).Write({{"min", "2"}}));
     EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=2\r\n");
 }
 
@@ -143,9 +144,9 @@ TEST_F(FilesTest, AStrayTemporaryFileFromAKilledSaveIsHarmless) {
     const fs::path ownTemp = fs::u8path(ReplacementTempPath(Utf8(file_)));
     WriteRaw(otherTemp, "[config]\r\nmi");
     WriteRaw(ownTemp, "[config]\r\nmin=");
-    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "1");
-    EXPECT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
-    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "2");
+    EXPECT_EQ(SettingsFile(Utf8(file_)).Read("min"), "1");
+    EXPECT_TRUE(SettingsFile(Utf8(file_)).Write({{"min", "2"}}));
+    EXPECT_EQ(SettingsFile(Utf8(file_)).Read("min"), "2");
     EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=2\r\n");
     EXPECT_FALSE(fs::exists(ownTemp));
 }
@@ -176,14 +177,14 @@ TEST_F(FilesTest, TheTemporaryFilesOfKilledWritesAreRemovedButNotThoseOfARunning
 
 TEST_F(FilesTest, SettingsValuesAreStoredAsGbk) {
     const std::string path = Utf8(file_);
-    EXPECT_EQ(ReadIniValueFromFile(path, "config", "path"), "");  // no file yet
-    ASSERT_TRUE(WriteIniValueToFile(path, "config", "path", "D:\\音乐\\中文.mp3"));
-    ASSERT_TRUE(WriteIniValueToFile(path, "config", "min", "05"));
+    EXPECT_EQ(SettingsFile(path).Read("path"), "");  // no file yet
+    ASSERT_TRUE(SettingsFile(path).Write({{"path", "D:\\音乐\\中文.mp3"}}));
+    ASSERT_TRUE(SettingsFile(path).Write({{"min", "05"}}));
     EXPECT_EQ(ReadRaw(file_), "[config]\r\npath=D:\\\xD2\xF4\xC0\xD6\\\xD6\xD0\xCE\xC4.mp3\r\nmin=05\r\n");
-    EXPECT_EQ(ReadIniValueFromFile(path, "config", "path"), "D:\\音乐\\中文.mp3");
-    EXPECT_EQ(ReadIniValueFromFile(path, "config", "min"), "05");
-    EXPECT_EQ(ReadIniValueFromFile(path, "config", "hour"), "");
-    EXPECT_EQ(ReadIniValueFromFile(path, "CONFIG", "MIN"), "05");
+    EXPECT_EQ(SettingsFile(path).Read("path"), "D:\\音乐\\中文.mp3");
+    EXPECT_EQ(SettingsFile(path).Read("min"), "05");
+    EXPECT_EQ(SettingsFile(path).Read("hour"), "");
+    EXPECT_EQ(ReadIniValuesFromFile(path, "CONFIG", {"MIN"}).front(), "05");
 }
 
 TEST_F(FilesTest, AForeignFileKeepsEveryOtherByte) {
@@ -197,8 +198,8 @@ TEST_F(FilesTest, AForeignFileKeepsEveryOtherByte) {
         "unknown=\xD6\xD0\r\n"
         "min=7\r\n";
     WriteRaw(file_, before);
-    ASSERT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "years", "2026"));
-    ASSERT_TRUE(WriteIniValueToFile(Utf8(file_), "config", "path", "C:\\a.exe"));
+    ASSERT_TRUE(SettingsFile(Utf8(file_)).Write({{"years", "2026"}}));
+    ASSERT_TRUE(SettingsFile(Utf8(file_)).Write({{"path", "C:\\a.exe"}}));
     EXPECT_EQ(ReadRaw(file_),
               "; written elsewhere\r\n"
               "[window]\n"
@@ -209,7 +210,7 @@ TEST_F(FilesTest, AForeignFileKeepsEveryOtherByte) {
               "unknown=\xD6\xD0\r\n"
               "min=7\r\n"
               "path=C:\\a.exe\r\n");
-    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "unknown"), "中");
+    EXPECT_EQ(SettingsFile(Utf8(file_)).Read("unknown"), "中");
 }
 
 TEST_F(FilesTest, AReadOnlyDirectoryRefusesTheWrite) {
@@ -223,9 +224,9 @@ TEST_F(FilesTest, AReadOnlyDirectoryRefusesTheWrite) {
         if (probe.is_open()) GTEST_SKIP() << "directory permissions do not bind this user (running as root)";
     }
     EXPECT_FALSE(ReplaceFileContents(Utf8(file_), "x"));
-    EXPECT_FALSE(WriteIniValueToFile(Utf8(file_), "config", "min", "2"));
+    EXPECT_FALSE(SettingsFile(Utf8(file_)).Write({{"min", "2"}}));
     EXPECT_EQ(ReadRaw(file_), "[config]\r\nmin=1\r\n");
-    EXPECT_EQ(ReadIniValueFromFile(Utf8(file_), "config", "min"), "1");
+    EXPECT_EQ(SettingsFile(Utf8(file_)).Read("min"), "1");
 #endif
 }
 

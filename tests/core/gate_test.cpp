@@ -27,9 +27,12 @@ private:
     CallLog& log_;
 };
 
+// A handler that does nothing: the gate runs it only when no other handler runs and the window is there.
+void Nothing(Context&) {}
+
 struct GateHarness : Harness {
     FakeHost host{log};
-    EventGate gate{window, runtime, system, state, host};
+    EventGate gate{window, capabilities, state, host};
 
     GateHarness() {
         window.PutText(Ctl::TaskPath, "C:\\b.exe");
@@ -37,23 +40,23 @@ struct GateHarness : Harness {
     }
     // Runs `event` while Save's confirmation is open.
     void DuringConfirmation(std::function<void()> event) {
-        runtime.duringMessage = [this, event] {
+        window.duringMessage = [this, event] {
             // Copied out first: clearing the hook ends this closure.
             GateHarness* self = this;
             const std::function<void()> run = event;
-            self->runtime.duringMessage = nullptr;
+            self->window.duringMessage = nullptr;
             self->log.Add("-- event --");
             run();
             self->log.Add("-- box closed --");
         };
     }
     std::vector<std::string> Effects() const {
-        return log.Only({"WriteIni", "ShowMessage", "SetStartWithSession", "DestroyMainWindow", "set 主窗口.Visible",
-                         "PopupMenu", "BringWaitToFront", "RaiseWindow", "HoldInput", "HttpGet", "-- "});
+        return log.Only({"WriteIni", "ShowMessage", "SetStartWithSession", "Destroy", "set 主窗口.Visible",
+                         "PopupTrayMenu", "BringWaitToFront", "RaiseWindow", "HoldInput", "FetchPage", "-- "});
     }
 };
 
-const std::string kSaved = "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)";
+const std::string kSaved = "ShowMessage(您的设置已经生效,最小化到托盘!|提示)";
 const std::string kAutostart = "SetStartWithSession(on)";
 const std::string kPath = "WriteIni(path=C:\\b.exe)";
 
@@ -66,10 +69,10 @@ TEST(Gate, CloseAndExitDuringSaveAreCarriedOutWhenSaveHasEnded) {
         const char* end;
     };
     const Row rows[] = {
-        {"close request", false, &EventGate::CloseRequest, "DestroyMainWindow(主窗口)"},
+        {"close request", false, &EventGate::CloseRequest, "Destroy"},
         {"close request with 最小化到托盘", true, &EventGate::CloseRequest, "set 主窗口.Visible=0"},
-        {"退出", false, &EventGate::ExitRequest, "DestroyMainWindow(主窗口)"},
-        {"退出 with 最小化到托盘", true, &EventGate::ExitRequest, "DestroyMainWindow(主窗口)"},
+        {"退出", false, &EventGate::ExitRequest, "Destroy"},
+        {"退出 with 最小化到托盘", true, &EventGate::ExitRequest, "Destroy"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -88,7 +91,9 @@ TEST(Gate, CloseAndExitDuringSaveAreCarriedOutWhenSaveHasEnded) {
         EXPECT_EQ(effects[6].rfind(kAutostart, 0), 0u) << effects[6];
         EXPECT_EQ(effects.back(), r.end);
         EXPECT_EQ(h.log.Count(r.end), 1);
-        EXPECT_FALSE(h.gate.Busy());
+        if (!h.window.Destroyed()) {
+            EXPECT_TRUE(h.gate.Input(&Nothing)) << "the gate is free again";
+        }
     }
 }
 
@@ -99,10 +104,9 @@ TEST(Gate, SessionEndingDuringAWaitStopsTheHandlerThereAndEndsAtOnce) {
     EXPECT_TRUE(h.gate.Input(&SaveSettings));
 
     // The target was written before the box; nothing is written after it, from a window being torn down.
-    EXPECT_THAT(h.Effects(), ElementsAre("WriteIni(years=|month=|day=|hour=|min=)", kSaved, "-- event --",
-                                         "DestroyMainWindow(主窗口)", "-- box closed --"));
-    EXPECT_TRUE(h.gate.WindowGone());
-    EXPECT_FALSE(h.gate.Busy());
+    EXPECT_THAT(h.Effects(), ElementsAre("WriteIni(years=|month=|day=|hour=|min=)", kSaved, "-- event --", "Destroy",
+                                         "-- box closed --"));
+    EXPECT_TRUE(h.window.Destroyed());
 
     // Nothing reaches a handler any more.
     h.log.Clear();
@@ -119,13 +123,13 @@ TEST(Gate, SessionEndingDuringAWaitStopsTheHandlerThereAndEndsAtOnce) {
 TEST(Gate, SessionEndingDuringTheFetchSetsNoClockAndShowsNothing) {
     GateHarness h;
     h.window.PutTicked(Ctl::SyncTime, true);
-    h.system.httpBody = "服务器时间:";  // whatever came, it is not looked at
-    h.system.duringFetch = [&] { h.gate.SessionEnding(); };
+    h.network.httpBody = "服务器时间:";  // whatever came, it is not looked at
+    h.network.duringFetch = [&] { h.gate.SessionEnding(); };
 
     EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
 
-    EXPECT_THAT(h.Effects(), ElementsAre("HoldInput(on)", "HttpGet(http://www.beijing-time.org/stime.asp)",
-                                         "DestroyMainWindow(主窗口)"));
+    EXPECT_THAT(h.Effects(),
+                ElementsAre("HoldInput(on)", "FetchPage(http://www.beijing-time.org/stime.asp)", "Destroy"));
     EXPECT_EQ(h.log.Count("SetSystemClock"), 0);
 }
 
@@ -134,17 +138,17 @@ TEST(Gate, SessionEndingDuringTheFetchSetsNoClockAndShowsNothing) {
 TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayOrASecondStartBringsTheWaitToFront) {
     GateHarness h;
     h.window.PutTicked(Ctl::SyncTime, true);
-    h.system.httpBody = std::nullopt;
+    h.network.httpBody = std::nullopt;
     bool refusedInBox = false, refusedInFetch = false;
     int boxes = 0;
-    h.runtime.duringMessage = [&] {
+    h.window.duringMessage = [&] {
         if (boxes++ > 0) return;
         refusedInBox = !h.gate.Input(&SaveSettings);
         h.gate.TrayActivated();
         h.gate.ShowRequested();
     };
     int fetches = 0;
-    h.system.duringFetch = [&] {
+    h.network.duringFetch = [&] {
         if (fetches++ > 0) return;
         refusedInFetch = !h.gate.Input(&SaveSettings);
         h.gate.TrayActivated();
@@ -156,8 +160,8 @@ TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayOrASecondStartBringsTheWaitToFront
     EXPECT_TRUE(refusedInBox);
     EXPECT_TRUE(refusedInFetch);
     EXPECT_EQ(h.log.Count("WriteIni(years"), 1) << "a second Save never started";
-    EXPECT_EQ(h.log.Count("HttpGet"), 1);
-    EXPECT_EQ(h.log.Count("PopupMenu"), 0);
+    EXPECT_EQ(h.log.Count("FetchPage"), 1);
+    EXPECT_EQ(h.log.Count("PopupTrayMenu"), 0);
     EXPECT_EQ(h.log.Count("set 主窗口.Visible"), 0);
     EXPECT_EQ(h.log.Count("RaiseWindow"), 0);
     EXPECT_EQ(h.log.Count("BringWaitToFront"), 4);
@@ -166,22 +170,22 @@ TEST(Gate, InputDuringAWaitIsRefusedAndTheTrayOrASecondStartBringsTheWaitToFront
     const auto at = [&](const std::string& e) {
         return std::find(effects.begin(), effects.end(), e) - effects.begin();
     };
-    EXPECT_LT(at("HoldInput(on)"), at("HttpGet(http://www.beijing-time.org/stime.asp)"));
-    EXPECT_LT(at("HttpGet(http://www.beijing-time.org/stime.asp)"), at("HoldInput(off)"));
-    EXPECT_LT(at("HoldInput(off)"), at("ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)"));
+    EXPECT_LT(at("HoldInput(on)"), at("FetchPage(http://www.beijing-time.org/stime.asp)"));
+    EXPECT_LT(at("FetchPage(http://www.beijing-time.org/stime.asp)"), at("HoldInput(off)"));
+    EXPECT_LT(at("HoldInput(off)"), at("ShowMessage(取网络时间失败！链接网络不成功！|网络校时：)"));
 
     // Once Save has returned, the same input runs again.
     h.log.Clear();
     EXPECT_TRUE(h.gate.Input(&FillTargetWithNow));
     h.gate.TrayActivated();
     h.gate.ShowRequested();
-    EXPECT_THAT(h.Effects(), ElementsAre("PopupMenu(主窗口|菜单文件)", "set 主窗口.Visible=1", "RaiseWindow"));
+    EXPECT_THAT(h.Effects(), ElementsAre("PopupTrayMenu", "set 主窗口.Visible=1", "RaiseWindow"));
 }
 
 TEST(Gate, TicksRunDuringAWaitButATimerNeverOverlapsItself) {
     GateHarness h;
     int clockTicks = 0;
-    h.runtime.duringMessage = [&] {
+    h.window.duringMessage = [&] {
         const int before = h.log.Count("set 标签时间.Text");
         h.gate.Tick(Ctl::ClockTimer, &ClockTick);
         clockTicks += h.log.Count("set 标签时间.Text") - before;
@@ -193,15 +197,15 @@ TEST(Gate, TicksRunDuringAWaitButATimerNeverOverlapsItself) {
 
     EXPECT_EQ(clockTicks, 1);
     EXPECT_EQ(h.log.Count("ShowMessage"), 1);
-    EXPECT_FALSE(h.gate.Busy());
+    EXPECT_TRUE(h.gate.Input(&Nothing)) << "the gate is free again";
 }
 
 TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
     {
         GateHarness h;
         h.gate.CloseRequest();
-        EXPECT_THAT(h.Effects(), ElementsAre("DestroyMainWindow(主窗口)"));
-        EXPECT_TRUE(h.gate.WindowGone());
+        EXPECT_THAT(h.Effects(), ElementsAre("Destroy"));
+        EXPECT_TRUE(h.window.Destroyed());
     }
     {
         GateHarness h;
@@ -210,64 +214,85 @@ TEST(Gate, WithNothingRunningEveryEventIsCarriedOutAtOnce) {
         h.gate.TrayActivated();
         h.gate.ShowRequested();
         h.gate.ExitRequest();
-        EXPECT_THAT(h.Effects(), ElementsAre("set 主窗口.Visible=0", "PopupMenu(主窗口|菜单文件)",
-                                             "set 主窗口.Visible=1", "RaiseWindow", "DestroyMainWindow(主窗口)"));
+        EXPECT_THAT(h.Effects(), ElementsAre("set 主窗口.Visible=0", "PopupTrayMenu", "set 主窗口.Visible=1",
+                                             "RaiseWindow", "Destroy"));
     }
 }
 
 // Fakes whose operations that wait on the system (the clock's prompt, logind, the screen saver, a program starting)
 // run `during` while they wait, with the operation's name, as the window's events do meanwhile, and report the
-// wait's return as a platform's nested loop does.
-class WaitingRuntime final : public FakeRuntime {
+// wait's return as a platform's nested loop does. Setting the clock holds the window's input while it waits, as both
+// platforms' clocks do.
+using During = std::function<void(const std::string&)>;
+
+void Waited(const During& during, const std::string& name) {
+    if (during) during(name);
+    WaitReturned();
+}
+
+class WaitingClock final : public FakeClock {
 public:
-    using FakeRuntime::FakeRuntime;
-    std::function<void(const std::string&)> during;
-
-    bool SetSystemClock(const DateTime& t) override { return Waited("SetSystemClock", FakeRuntime::SetSystemClock(t)); }
-    bool RunProgram(const std::string& commandLine, bool wait, int showMode) override {
-        return Waited("RunProgram", FakeRuntime::RunProgram(commandLine, wait, showMode));
-    }
-    bool PlayMusic(int count, const std::string& file) override {
-        return Waited("PlayMusic", FakeRuntime::PlayMusic(count, file));
-    }
-    // No platform's file deletion waits; one that did would be stopped all the same, with no one to remember it.
-    bool DeleteFile(const std::string& path) override { return Waited("DeleteFile", FakeRuntime::DeleteFile(path)); }
-
-private:
-    bool Waited(const std::string& name, bool result) {
-        if (during) during(name);
-        WaitReturned();
-        return result;
+    using FakeClock::FakeClock;
+    During during;
+    bool Set(const DateTime& t) override {
+        const InputHold hold;
+        const bool set = FakeClock::Set(t);
+        Waited(during, "SetSystemClock");
+        return set;
     }
 };
 
-class WaitingSystem final : public FakeSystem {
+class WaitingPower final : public FakePower {
 public:
-    using FakeSystem::FakeSystem;
-    std::function<void(const std::string&)> during;
-
-    bool ShutdownSystem(ShutdownMode mode, bool force) override {
-        return Waited("ShutdownSystem", FakeSystem::ShutdownSystem(mode, force));
+    using FakePower::FakePower;
+    During during;
+    bool Shutdown(ShutdownMode mode) override {
+        const bool done = FakePower::Shutdown(mode);
+        Waited(during, "ShutdownSystem");
+        return done;
     }
-    bool DisplayOff() override { return Waited("DisplayOff", FakeSystem::DisplayOff()); }
-    bool MonitorOff() override { return Waited("MonitorOff", FakeSystem::MonitorOff()); }
+    bool DisplayOff() override {
+        const bool done = FakePower::DisplayOff();
+        Waited(during, "DisplayOff");
+        return done;
+    }
+};
 
-private:
-    bool Waited(const std::string& name, bool result) {
-        if (during) during(name);
-        WaitReturned();
-        return result;
+class WaitingPrograms final : public FakePrograms {
+public:
+    using FakePrograms::FakePrograms;
+    During during;
+    bool Run(const std::string& commandLine) override {
+        const bool done = FakePrograms::Run(commandLine);
+        Waited(during, "RunProgram");
+        return done;
+    }
+    bool PlayMusic(const std::string& file) override {
+        const bool done = FakePrograms::PlayMusic(file);
+        Waited(during, "PlayMusic");
+        return done;
+    }
+    // No platform's file deletion waits; one that did would be stopped all the same, with no one to remember it.
+    bool RemoveFile(const std::string& path) override {
+        const bool done = FakePrograms::RemoveFile(path);
+        Waited(during, "DeleteFile");
+        return done;
     }
 };
 
 struct WaitsHarness {
     CallLog log;
     FakeWindow window{log};
-    WaitingRuntime runtime{log, window};
-    WaitingSystem system{log};
+    FakeSettings settings{log};
+    WaitingClock clock{log};
+    WaitingPower power{log};
+    WaitingPrograms programs{log};
+    FakeNetwork network{log};
+    FakeFacts facts{log};
+    FakeAutostart autostart{log};
     ScheduleState state;
     FakeHost host{log};
-    EventGate gate{window, runtime, system, state, host};
+    EventGate gate{window, {clock, settings, power, programs, network, facts, autostart, kPublicHosts}, state, host};
 
     // The session ends while `operation` waits.
     void EndSessionDuring(const std::string& operation) {
@@ -275,16 +300,16 @@ struct WaitsHarness {
             log.Add("-- waits in " + name + " --");
             if (name == operation) gate.SessionEnding();
         };
-        runtime.during = end;
-        system.during = end;
+        clock.during = end;
+        power.during = end;
+        programs.during = end;
     }
     // The target minute is now, with `action` ticked (or none) and the to-do task `task` chosen.
     void ArmForNow(Ctl action, std::int64_t task) {
-        const DateTime now = runtime.now;
+        const DateTime now = clock.now;
         const std::pair<const char*, int> keys[] = {
             {"years", now.year}, {"month", now.month}, {"day", now.day}, {"hour", now.hour}, {"min", now.minute}};
-        for (const auto& [key, value] : keys)
-            ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, std::to_string(value)));
+        for (const auto& [key, value] : keys) ASSERT_TRUE(settings.File().Write({{key, std::to_string(value)}}));
         window.Put(Ctl::ScheduleTimer, Prop::Period, std::int64_t{1000});
         if (action != Ctl::MainWindow) window.PutTicked(action, true);
         window.Put(Ctl::TaskKind, Prop::SelectedIndex, task);
@@ -302,7 +327,7 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
     };
     const Row scheduled[] = {
         {"ShutdownSystem", Ctl::PowerOff, 0}, {"ShutdownSystem", Ctl::Standby, 1}, {"DisplayOff", Ctl::DisplayOff, 3},
-        {"MonitorOff", Ctl::MonitorOff, 1},   {"RunProgram", Ctl::MainWindow, 1},  {"PlayMusic", Ctl::MainWindow, 3},
+        {"DisplayOff", Ctl::MonitorOff, 1},   {"RunProgram", Ctl::MainWindow, 1},  {"PlayMusic", Ctl::MainWindow, 3},
         {"DeleteFile", Ctl::MainWindow, 2},
     };
     for (const Row& r : scheduled) {
@@ -313,22 +338,21 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
 
         h.gate.Tick(Ctl::ScheduleTimer, &CheckSchedule);
 
-        const auto effects = h.log.Only({"-- ", "DestroyMainWindow", "set ", "KillProcessByName", "ShowMessage"});
+        const auto effects = h.log.Only({"-- ", "Destroy", "set ", "EndProcesses", "ShowMessage"});
         ASSERT_FALSE(effects.empty());
-        EXPECT_EQ(effects.back(), "DestroyMainWindow(主窗口)");
+        EXPECT_EQ(effects.back(), "Destroy");
         EXPECT_EQ(h.log.Count("-- waits in "), 1) << "nothing after the wait that the session ended";
-        EXPECT_EQ(h.log.Count("KillProcessByName"), 0);
+        EXPECT_EQ(h.log.Count("EndProcesses"), 0);
         EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 1000) << "the timer was disarmed after the end";
-        EXPECT_TRUE(h.gate.WindowGone());
-        EXPECT_FALSE(h.gate.Busy());
+        EXPECT_TRUE(h.window.Destroyed());
     }
 
     // The clock: refused or not, neither the failure's box nor the success's colour comes.
     for (const bool set : {false, true}) {
         SCOPED_TRACE(set ? "clock set" : "clock refused");
         WaitsHarness h;
-        h.runtime.setClockResult = set;
-        h.system.httpBody = Utf8ToGbk(
+        h.clock.setResult = set;
+        h.network.httpBody = Utf8ToGbk(
             "<html><body>北京时间 服务器时间:<script>document.write('星期五')document.write('2024年5月3日')"
             "document.write('&nbsp;')document.write('')document.write('<b>')"
             "var hrs = 14;var min = 05;var sec = 09;</script></body></html>");
@@ -336,14 +360,12 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
 
         EXPECT_TRUE(h.gate.Input(&SyncNetworkTime));
 
-        EXPECT_THAT(
-            h.log.Only({"HoldInput", "SetSystemClock", "-- ", "DestroyMainWindow", "set 标签时间", "ShowMessage"}),
-            ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
-                        "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
-                        "ShowMessage(现北京时间：2024年5月3日14时05分09秒|64|同步时间结束)", "HoldInput(on)",
-                        "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --",
-                        "DestroyMainWindow(主窗口)"));
-        EXPECT_TRUE(h.gate.WindowGone());
+        EXPECT_THAT(h.log.Only({"HoldInput", "SetSystemClock", "-- ", "Destroy", "set 标签时间", "ShowMessage"}),
+                    ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...", "HoldInput(on)",
+                                "HoldInput(off)", "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
+                                "ShowMessage(现北京时间：2024年5月3日14时05分09秒|同步时间结束)", "HoldInput(on)",
+                                "SetSystemClock(2024-05-03 14:05:09.000)", "-- waits in SetSystemClock --", "Destroy"));
+        EXPECT_TRUE(h.window.Destroyed());
     }
 }
 
@@ -351,11 +373,11 @@ TEST(Gate, SessionEndingDuringAWaitOnTheSystemStopsTheHandlerThere) {
 TEST(Gate, SettingTheClockHoldsInputBackWhileItWaits) {
     WaitsHarness h;
     bool refused = false;
-    h.runtime.during = [&](const std::string&) {
+    h.clock.during = [&](const std::string&) {
         h.log.Add("-- waits --");
         refused = !h.gate.Input(&FillTargetWithNow);
     };
-    h.system.httpBody = Utf8ToGbk(
+    h.network.httpBody = Utf8ToGbk(
         "<html><body>北京时间 服务器时间:<script>document.write('星期五')document.write('2024年5月3日')"
         "document.write('&nbsp;')document.write('')document.write('<b>')"
         "var hrs = 14;var min = 05;var sec = 09;</script></body></html>");
@@ -378,10 +400,10 @@ void Fails(Context&) {
 TEST(Gate, AHandlerThatThrowsLeavesTheGateOpen) {
     GateHarness h;
     EXPECT_THROW(h.gate.Input(&Fails), std::runtime_error);
-    EXPECT_FALSE(h.gate.Busy());
+    EXPECT_TRUE(h.gate.Input(&Nothing)) << "the gate is free again";
     EXPECT_TRUE(h.gate.Input(&FillTargetWithNow));
     EXPECT_THAT(h.log.entries, Contains("set 编辑框年.Text=2024"));
-    EXPECT_THAT(h.log.entries, Not(Contains("DestroyMainWindow(主窗口)")));
+    EXPECT_THAT(h.log.entries, Not(Contains("Destroy")));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ TEST(Lifecycle, CloseRequestHidesWhenMinimisingToTray) {
     h.window.PutTicked(Ctl::MinimiseToTray, true);
     EXPECT_FALSE(HandleCloseRequest(h.ctx));
     EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 0);
-    EXPECT_EQ(h.log.Count("MinimiseMainWindow"), 0);
+    EXPECT_EQ(h.log.Count("Minimise"), 0);
 
     ShowMainWindow(h.ctx);
     ShowMainWindow(h.ctx);  // again while shown: nothing changes
@@ -27,17 +27,16 @@ TEST(Lifecycle, CloseRequestHidesWhenMinimisingToTray) {
 TEST(Lifecycle, CloseRequestMinimisesWhenThereIsNoTrayIconToComeBackThrough) {
     Harness h;
     h.window.PutTicked(Ctl::MinimiseToTray, true);
-    h.runtime.trayIconShown = false;
+    h.window.trayIconShown = false;
     EXPECT_FALSE(HandleCloseRequest(h.ctx)) << "the program keeps running";
-    EXPECT_THAT(h.log.Only({"set ", "MinimiseMainWindow", "DestroyMainWindow"}),
-                ElementsAre("MinimiseMainWindow(主窗口)"));
+    EXPECT_THAT(h.log.Only({"set ", "Minimise", "Destroy"}), ElementsAre("Minimise"));
     EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 1) << "never hidden";
 
     // The icon is there again (a tray came up, or the taskbar took it at last): the next close hides.
-    h.runtime.trayIconShown = true;
+    h.window.trayIconShown = true;
     EXPECT_FALSE(HandleCloseRequest(h.ctx));
     EXPECT_EQ(h.window.NumberOf(Ctl::MainWindow, Prop::Visible), 0);
-    EXPECT_EQ(h.log.Count("MinimiseMainWindow"), 1);
+    EXPECT_EQ(h.log.Count("Minimise"), 1);
 }
 
 TEST(Lifecycle, CloseRequestProceedsOtherwise) {
@@ -53,7 +52,7 @@ TEST(Lifecycle, TrayMenuAndExit) {
     ShowTrayMenu(h.ctx);
     ExitProgram(h.ctx);
     // Exit asks nothing of the window: no close request, whatever 最小化到托盘 holds.
-    EXPECT_THAT(h.log.entries, ElementsAre("PopupMenu(主窗口|菜单文件)", "DestroyMainWindow(主窗口)"));
+    EXPECT_THAT(h.log.entries, ElementsAre("PopupTrayMenu", "Destroy"));
 }
 
 TEST(Lifecycle, ReleaseEmptiesTheTexts) {
@@ -63,10 +62,10 @@ TEST(Lifecycle, ReleaseEmptiesTheTexts) {
     s.targetDigits = "2024531430";
     s.currentDigits = "2024531428";
     s.weekdayName = "星期五";
-    s.pingHost = "127.0.0.1";
+    s.echoHost = "127.0.0.1";
     ReleaseState(s);
     for (const std::string* t : {&s.target.year, &s.target.minute, &s.current.year, &s.current.minute, &s.targetDigits,
-                                 &s.currentDigits, &s.weekdayName, &s.pingHost}) {
+                                 &s.currentDigits, &s.weekdayName, &s.echoHost}) {
         EXPECT_EQ(*t, "");
     }
 }

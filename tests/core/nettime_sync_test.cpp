@@ -31,18 +31,18 @@ std::string Page(const std::string& section) {
 const char kAssignments[] = "var hrs = 14;var min = 05;var sec = 09;";
 
 std::vector<std::string> SyncEffects(const CallLog& log) {
-    return log.Only({"set 标签时间", "ProcessPendingEvents", "HttpGet", "ShowMessage", "SetSystemClock"});
+    return log.Only({"set 标签时间", "ProcessPendingEvents", "FetchPage", "ShowMessage", "SetSystemClock"});
 }
 
 TEST(NetworkTime, SuccessSetsThePageTimePlusTheTimeTheBoxStayedOpen) {
     Harness h;
-    h.system.httpBody = Page(SectionText("2024年5月3日", kAssignments));
+    h.network.httpBody = Page(SectionText("2024年5月3日", kAssignments));
     std::int64_t colourWhileOpen = -1;
     std::string captionWhileOpen;
-    h.runtime.duringMessage = [&] {
+    h.window.duringMessage = [&] {
         colourWhileOpen = h.window.NumberOf(Ctl::ClockLine, Prop::TextColour);
         captionWhileOpen = h.window.TextOf(Ctl::ClockLine);
-        h.runtime.monotonicMs += 61234;  // the user reads the box for a minute
+        h.clock.monotonicMs += 61234;  // the user reads the box for a minute
     };
 
     SyncNetworkTime(h.ctx);
@@ -51,9 +51,9 @@ TEST(NetworkTime, SuccessSetsThePageTimePlusTheTimeTheBoxStayedOpen) {
                                         "set 标签时间.TextColour=255",
                                         "set 标签时间.Text=取网络时间进行中...",
                                         "ProcessPendingEvents",
-                                        "HttpGet(http://www.beijing-time.org/stime.asp)",
+                                        "FetchPage(http://www.beijing-time.org/stime.asp)",
                                         "set 标签时间.Text=现在的网络时间是：2024年5月3日14时05分09秒",
-                                        "ShowMessage(现北京时间：2024年5月3日14时05分09秒|64|同步时间结束)",
+                                        "ShowMessage(现北京时间：2024年5月3日14时05分09秒|同步时间结束)",
                                         "SetSystemClock(2024-05-03 14:06:10.234)",
                                         "set 标签时间.TextColour=32768",
                                     }));
@@ -77,7 +77,7 @@ TEST(NetworkTime, TimeHostComesFromTheSettingsFile) {
         Harness h;
         if (r.stored) h.Store("timehost", *r.stored);
         SyncNetworkTime(h.ctx);
-        EXPECT_THAT(h.log.Only({"HttpGet"}), ElementsAre("HttpGet(" + r.url + ")"));
+        EXPECT_THAT(h.log.Only({"FetchPage"}), ElementsAre("FetchPage(" + r.url + ")"));
     }
 }
 
@@ -101,14 +101,14 @@ TEST(NetworkTime, AnyMissingPieceTakesTheFailureRoad) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Harness h;
-        h.system.httpBody = r.body;
+        h.network.httpBody = r.body;
 
         SyncNetworkTime(h.ctx);
 
         EXPECT_THAT(SyncEffects(h.log),
                     ElementsAre("set 标签时间.TextColour=255", "set 标签时间.Text=取网络时间进行中...",
-                                "ProcessPendingEvents", "HttpGet(http://www.beijing-time.org/stime.asp)",
-                                "ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)",
+                                "ProcessPendingEvents", "FetchPage(http://www.beijing-time.org/stime.asp)",
+                                "ShowMessage(取网络时间失败！链接网络不成功！|网络校时：)",
                                 "set 标签时间.Text=取网络时间失败！"));
         EXPECT_EQ(h.window.NumberOf(Ctl::ClockLine, Prop::TextColour), kRed);
     }
@@ -116,8 +116,8 @@ TEST(NetworkTime, AnyMissingPieceTakesTheFailureRoad) {
 
 TEST(NetworkTime, OnlyTheFirstSectionCounts) {
     Harness h;
-    h.system.httpBody = Page(SectionText("2024年5月3日", kAssignments) +
-                             "服务器时间:" + SectionText("2030年1月1日", "var hrs = 1;var min = 1;var sec = 1;"));
+    h.network.httpBody = Page(SectionText("2024年5月3日", kAssignments) +
+                              "服务器时间:" + SectionText("2030年1月1日", "var hrs = 1;var min = 1;var sec = 1;"));
     SyncNetworkTime(h.ctx);
     EXPECT_THAT(h.log.Only({"SetSystemClock"}), ElementsAre("SetSystemClock(2024-05-03 14:05:09.000)"));
 }
@@ -136,18 +136,18 @@ TEST(NetworkTime, ClockNotSetIsReportedAndStaysRed) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Harness h;
-        h.system.httpBody = Page(SectionText(r.date, kAssignments));
-        h.runtime.setClockResult = !r.clockRefuses;
+        h.network.httpBody = Page(SectionText(r.date, kAssignments));
+        h.clock.setResult = !r.clockRefuses;
 
         SyncNetworkTime(h.ctx);
 
         std::vector<std::string> expected = {
             "set 标签时间.Text=现在的网络时间是：" + r.date + "14时05分09秒",
-            "ShowMessage(现北京时间：" + r.date + "14时05分09秒|64|同步时间结束)",
+            "ShowMessage(现北京时间：" + r.date + "14时05分09秒|同步时间结束)",
         };
         expected.insert(expected.end(), r.clockCalls.begin(), r.clockCalls.end());
         expected.push_back("set 标签时间.Text=设置系统时间失败！");
-        expected.push_back("ShowMessage(设置系统时间失败！|64|网络校时：)");
+        expected.push_back("ShowMessage(设置系统时间失败！|网络校时：)");
         const auto effects = SyncEffects(h.log);
         ASSERT_GE(effects.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(effects.begin() + 4, effects.end()), expected);

@@ -22,14 +22,14 @@ TEST(PowerAction, FirstTickedButtonWinsAndLaterOnesAreNotRead) {
     };
     const Row rows[] = {
         {{}, {}, 6},
-        {{Ctl::PowerOff}, {"ShutdownSystem(1|force)"}, 1},
-        {{Ctl::Restart}, {"ShutdownSystem(2|force)"}, 2},
-        {{Ctl::LogOff}, {"ShutdownSystem(3|force)"}, 3},
-        {{Ctl::Standby}, {"ShutdownSystem(4|force)"}, 4},
+        {{Ctl::PowerOff}, {"ShutdownSystem(1)"}, 1},
+        {{Ctl::Restart}, {"ShutdownSystem(2)"}, 2},
+        {{Ctl::LogOff}, {"ShutdownSystem(3)"}, 3},
+        {{Ctl::Standby}, {"ShutdownSystem(4)"}, 4},
         {{Ctl::DisplayOff}, {"DisplayOff"}, 5},
-        {{Ctl::MonitorOff}, {"MonitorOff"}, 6},
-        {{Ctl::Restart, Ctl::PowerOff}, {"ShutdownSystem(1|force)"}, 1},
-        {{Ctl::Standby, Ctl::MonitorOff}, {"ShutdownSystem(4|force)"}, 4},
+        {{Ctl::MonitorOff}, {"DisplayOff"}, 6},  // the monitor and the display are one
+        {{Ctl::Restart, Ctl::PowerOff}, {"ShutdownSystem(1)"}, 1},
+        {{Ctl::Standby, Ctl::MonitorOff}, {"ShutdownSystem(4)"}, 4},
         {{Ctl::DisplayOff, Ctl::MonitorOff}, {"DisplayOff"}, 5},
     };
     for (const Row& r : rows) {
@@ -43,7 +43,7 @@ TEST(PowerAction, FirstTickedButtonWinsAndLaterOnesAreNotRead) {
 
         RunPowerAction(h.ctx);
 
-        EXPECT_THAT(h.log.Only({"ShutdownSystem", "DisplayOff", "MonitorOff"}), ElementsAreArray(r.calls));
+        EXPECT_THAT(h.log.Only({"ShutdownSystem", "DisplayOff"}), ElementsAreArray(r.calls));
         EXPECT_EQ(h.log.Count("get "), r.buttonsRead);
     }
 }
@@ -56,11 +56,11 @@ TEST(ScheduledTask, SelectedIndexPicksTheJob) {
     };
     const Row rows[] = {
         {-1, "C:\\tools\\a.exe", {}},
-        {0, "[输入定时结束的进程名]", {"KillProcessByName([输入定时结束的进程名])"}},
-        {0, "", {"KillProcessByName()"}},
-        {1, "C:\\tools\\a.exe -x", {"RunProgram(C:\\tools\\a.exe -x|nowait|2)"}},
+        {0, "[输入定时结束的进程名]", {"EndProcesses([输入定时结束的进程名])"}},
+        {0, "", {"EndProcesses()"}},
+        {1, "C:\\tools\\a.exe -x", {"RunProgram(C:\\tools\\a.exe -x)"}},
         {2, "D:\\old.log", {"DeleteFile(D:\\old.log)"}},
-        {3, "D:\\music\\晚安.mp3", {"PlayMusic(-1|D:\\music\\晚安.mp3)"}},
+        {3, "D:\\music\\晚安.mp3", {"PlayMusic(D:\\music\\晚安.mp3)"}},
         {4, "C:\\tools\\a.exe", {}},
     };
     for (const Row& r : rows) {
@@ -71,8 +71,7 @@ TEST(ScheduledTask, SelectedIndexPicksTheJob) {
 
         RunScheduledTask(h.ctx);
 
-        EXPECT_THAT(h.log.Only({"KillProcessByName", "RunProgram", "DeleteFile", "PlayMusic"}),
-                    ElementsAreArray(r.calls));
+        EXPECT_THAT(h.log.Only({"EndProcesses", "RunProgram", "DeleteFile", "PlayMusic"}), ElementsAreArray(r.calls));
     }
 }
 
@@ -103,15 +102,15 @@ TEST(ScheduledTask, ChoosingAKindResetsThePrompt) {
 TEST(ScheduledTask, BrowsePutsTheChosenFileInTheBox) {
     Harness h;
     h.window.PutText(Ctl::TaskPath, "before");
-    h.runtime.openDialogResult = false;
+    h.window.openDialogResult = false;
     BrowseTaskFile(h.ctx);
     EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "before");
 
-    h.runtime.openDialogResult = true;
-    h.runtime.openDialogFile = "D:\\音乐\\song.mp3";
+    h.window.openDialogResult = true;
+    h.window.openDialogFile = "D:\\音乐\\song.mp3";
     BrowseTaskFile(h.ctx);
     EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "D:\\音乐\\song.mp3");
-    EXPECT_EQ(h.log.Count("ShowOpenDialog(通用对话框1)"), 2);
+    EXPECT_EQ(h.log.Count("ShowOpenDialog"), 2);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ReminderDifference, FromTheBoxesAndTheClockOfThisSave) {
         SCOPED_TRACE(std::string(r.target.hour) + ":" + r.target.minute);
         Harness h;
         Type(h.window, r.target);
-        h.runtime.now = r.now;
+        h.clock.now = r.now;
 
         ComputeReminderDifference(h.ctx);
 
@@ -68,7 +68,7 @@ TEST(ReminderDifference, IgnoresWhatTheLastScheduleTickSaw) {
     h.state.target = {"2024", "5", "3", "14", "30"};
     h.state.current = {"2024", "5", "3", "14", "28"};
     Type(h.window, {"2024", "5", "3", "14", "38"});
-    h.runtime.now = DateTime{2024, 5, 3, 14, 28, 0, 0};
+    h.clock.now = DateTime{2024, 5, 3, 14, 28, 0, 0};
 
     ComputeReminderDifference(h.ctx);
 
@@ -79,7 +79,7 @@ TEST(ReminderDifference, IgnoresWhatTheLastScheduleTickSaw) {
 
 TEST(ReminderDifference, FirstSaveTwoMinutesAheadStartsTheReminder) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 3, 14, 28, 0, 0};
+    h.clock.now = DateTime{2024, 5, 3, 14, 28, 0, 0};
     Type(h.window, {"2024", "5", "3", "14", "30"});
     h.window.PutTicked(Ctl::Reminder, true);
     SaveSettings(h.ctx);
@@ -127,8 +127,8 @@ TEST(ReminderBalloon, ComputerFactsAndTheStoredTarget) {
     const std::string facts =
         "计算机名: BUILD-PC\r\n处理器名:Test CPU\r\n内存大小:8192MB\r\nIP地址:192.168.1.20\r\n网络延迟： 12 毫秒";
     EXPECT_THAT(h.log.Only({"ShowTrayBalloon"}),
-                ElementsAre("ShowTrayBalloon(托盘图标1|计算机信息|" + facts + "\r\n关机时间：2024年5月3日14时30分|1|5)",
-                            "ShowTrayBalloon(托盘图标1|计算机信息|" + facts + "\r\n关机时间：年月日时分|1|5)"));
+                ElementsAre("ShowTrayBalloon(计算机信息|" + facts + "\r\n关机时间：2024年5月3日14时30分)",
+                            "ShowTrayBalloon(计算机信息|" + facts + "\r\n关机时间：年月日时分)"));
     EXPECT_EQ(h.log.Count("set "), 0) << "the balloon's timer keeps running";
 }
 
@@ -139,7 +139,7 @@ TEST(AdvancedNotice, SameMessageWhateverTheBoxState) {
     ShowAdvancedNotice(h.ctx);
     const std::string message =
         "ShowMessage(自定义提示时间,提示类型,提示方式,更多功能,将下一版本开发.\r\n本版本系统默认提前2分钟提示信息！\r\n"
-        "感谢您的支持,蓝杉网络科技|64|提示)";
+        "感谢您的支持,蓝杉网络科技|提示)";
     EXPECT_THAT(h.log.entries, ElementsAre(message, message));
 }
 

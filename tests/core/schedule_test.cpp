@@ -62,15 +62,15 @@ TEST(Schedule, MatchesOnlyTheExactDecimalTexts) {
         if (!r.noFile) h.Store("path", "x");  // the file exists
         StoreTarget(h, r.stored);
         Arm(h);
-        h.runtime.now = r.now;
+        h.clock.now = r.now;
 
         CheckSchedule(h.ctx);
 
         if (r.fires) {
-            EXPECT_THAT(h.log.Only({"ShutdownSystem", "KillProcessByName", "set "}),
-                        ElementsAre("ShutdownSystem(1|force)", "KillProcessByName(game.exe)", "set 时钟定时.Period=0"));
+            EXPECT_THAT(h.log.Only({"ShutdownSystem", "EndProcesses", "set "}),
+                        ElementsAre("ShutdownSystem(1)", "EndProcesses(game.exe)", "set 时钟定时.Period=0"));
         } else {
-            EXPECT_THAT(h.log.Only({"ShutdownSystem", "KillProcessByName", "set "}), ElementsAre());
+            EXPECT_THAT(h.log.Only({"ShutdownSystem", "EndProcesses", "set "}), ElementsAre());
             EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 1000);
         }
     }
@@ -80,7 +80,7 @@ TEST(Schedule, ReadsTheFileAfreshEveryTickAndKeepsWhatItSaw) {
     Harness h;
     StoreTarget(h, {"2024", "5", "17", "22", "31"});
     Arm(h);
-    h.runtime.now = DateTime{2024, 5, 17, 22, 30, 5, 0};
+    h.clock.now = DateTime{2024, 5, 17, 22, 30, 5, 0};
 
     CheckSchedule(h.ctx);
     EXPECT_EQ(h.log.Count("ShutdownSystem"), 0);
@@ -93,7 +93,7 @@ TEST(Schedule, ReadsTheFileAfreshEveryTickAndKeepsWhatItSaw) {
 
     h.Store("min", "30");  // edited by hand while armed
     CheckSchedule(h.ctx);
-    EXPECT_EQ(h.log.Count("ShutdownSystem(1|force)"), 1);
+    EXPECT_EQ(h.log.Count("ShutdownSystem(1)"), 1);
     EXPECT_EQ(h.state.target.minute, "30");
 }
 
@@ -102,12 +102,12 @@ TEST(Schedule, MatchWithoutActionStillRunsTheTaskAndDisarms) {
     StoreTarget(h, {"2024", "5", "17", "22", "30"});
     Arm(h);
     h.window.PutTicked(Ctl::PowerOff, false);
-    h.runtime.now = DateTime{2024, 5, 17, 22, 30, 0, 0};
+    h.clock.now = DateTime{2024, 5, 17, 22, 30, 0, 0};
 
     CheckSchedule(h.ctx);
 
     EXPECT_EQ(h.log.Count("ShutdownSystem"), 0);
-    EXPECT_EQ(h.log.Count("KillProcessByName(game.exe)"), 1);
+    EXPECT_EQ(h.log.Count("EndProcesses(game.exe)"), 1);
     EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
 }
 

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "fakes/harness.h"
+#include "settings/settings_file.h"
 
 namespace tavro::test {
 namespace {
 
 void PutFile(Harness& h, const std::string& bytes) {
-    std::ofstream out(h.runtime.HostSettingsPath(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(h.settings.Path(), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good());
 }
@@ -43,16 +44,16 @@ TEST(SettingsBadInput, GarbageFilesStartAndSaveCleanly) {
 
         InitMainWindow(h.ctx);
         // The file exists, so no defaults are written over the user's file.
-        EXPECT_TRUE(h.runtime.SettingsFileBytes()->rfind(garbage, 0) == 0) << "seed " << seed;
+        EXPECT_TRUE(h.settings.Bytes()->rfind(garbage, 0) == 0) << "seed " << seed;
 
         TypeAndSave(h);
-        const std::string after = *h.runtime.SettingsFileBytes();
+        const std::string after = *h.settings.Bytes();
         // The foreign bytes before our section stay as they were; every key reads back what Save wrote.
         EXPECT_EQ(after.substr(0, garbage.size()), garbage) << "seed " << seed;
-        const std::string path = h.runtime.HostSettingsPath();
-        EXPECT_EQ(ReadIniValueFromFile(path, "config", "min"), "30") << "seed " << seed;
-        EXPECT_EQ(ReadIniValueFromFile(path, "config", "path"), "C:\\音乐\\歌.mp3") << "seed " << seed;
-        EXPECT_EQ(ReadIniValueFromFile(path, "config", "Js"), "0") << "seed " << seed;
+        const std::string path = h.settings.Path();
+        EXPECT_EQ(SettingsFile(path).Read("min"), "30") << "seed " << seed;
+        EXPECT_EQ(SettingsFile(path).Read("path"), "C:\\音乐\\歌.mp3") << "seed " << seed;
+        EXPECT_EQ(SettingsFile(path).Read("Js"), "0") << "seed " << seed;
     }
 }
 
@@ -86,11 +87,11 @@ TEST(SettingsBadInput, KeysAndSectionInAnotherCaseAreTheSameKeys) {
 
     // Save rewrites those keys in place rather than adding a second copy in our spelling.
     TypeAndSave(h);
-    const std::string after = *h.runtime.SettingsFileBytes();
+    const std::string after = *h.settings.Bytes();
     EXPECT_EQ(after.find("YEARS"), std::string::npos);
     EXPECT_EQ(after.find("years=2024"), after.rfind("years=2024"));
     EXPECT_EQ(after.find("ZxH"), std::string::npos);
-    EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", "zxh"), "1");
+    EXPECT_EQ(h.Stored("zxh"), "1");
 }
 
 }  // namespace

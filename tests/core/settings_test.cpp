@@ -54,21 +54,21 @@ std::vector<std::string> TargetInBoxes(const FakeWindow& w) {
 
 // What Save does that anyone outside could see, in order.
 std::vector<std::string> SaveEffects(const CallLog& log) {
-    return log.Only({"set ", "WriteIni", "ShowMessage", "HttpGet", "SetStartWithSession"});
+    return log.Only({"set ", "WriteIni", "ShowMessage", "FetchPage", "SetStartWithSession"});
 }
 
 TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 3, 9, 5, 7, 0};
-    ASSERT_FALSE(h.runtime.SettingsFileBytes());
+    h.clock.now = DateTime{2024, 5, 3, 9, 5, 7, 0};
+    ASSERT_FALSE(h.settings.Bytes());
 
     InitMainWindow(h.ctx);
 
-    const auto bytes = h.runtime.SettingsFileBytes();
+    const auto bytes = h.settings.Bytes();
     ASSERT_TRUE(bytes);
     EXPECT_THAT(KeysInFile(*bytes), ElementsAre("years", "month", "day", "hour", "min"));
     for (auto [key, value] : {std::pair{"years", "2024"}, {"month", "5"}, {"day", "3"}, {"hour", "9"}, {"min", "5"}}) {
-        EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", key), value) << key;
+        EXPECT_EQ(h.Stored(key), value) << key;
     }
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2024", "5", "3", "9", "5"));
     EXPECT_EQ(h.window.TextOf(Ctl::TaskPath), "");
@@ -77,23 +77,22 @@ TEST(Startup, FirstStartWritesTheCurrentMinuteWithoutLeadingZeros) {
     EXPECT_EQ(h.window.NumberOf(Ctl::ClockTimer, Prop::Period), 1000);
     EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
     EXPECT_EQ(h.window.NumberOf(Ctl::ReminderTimer, Prop::Period), 0);
-    EXPECT_EQ(h.state.resetTime, h.runtime.now);
+    EXPECT_EQ(h.state.resetTime, h.clock.now);
     // The computer facts come before the settings.
-    EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
+    EXPECT_LT(h.log.IndexOf("ComputerName"), h.log.IndexOf("SettingsExist"));
 }
 
 TEST(Startup, ATemporaryFileLeftByAKilledSaveIsGoneAfterTheNextStart) {
     Harness h;
     h.Store("min", "30");
-    const std::string leftover = h.runtime.HostSettingsPath() + ".~tmp4000000000";
+    const std::string leftover = h.settings.Path() + ".~tmp4000000000";
     ASSERT_TRUE(ReplaceFileContents(leftover, "[config]\r\nmi"));
 
     InitMainWindow(h.ctx);
 
     EXPECT_FALSE(PathIsFile(leftover));
     EXPECT_EQ(h.window.TextOf(Ctl::TargetMinute), "30");
-    EXPECT_LT(h.log.IndexOf("RemoveInterruptedWrites(" + SettingsFilePath(h.ctx) + ")"),
-              h.log.IndexOf("FileExists(" + SettingsFilePath(h.ctx) + ")"));
+    EXPECT_LT(h.log.IndexOf("RemoveInterruptedWrites"), h.log.IndexOf("SettingsExist"));
 }
 
 TEST(Startup, FileWithOnlyActionKeysLeavesEverythingEmpty) {
@@ -141,15 +140,11 @@ TEST(Startup, StartUpThenSaveHoldsTheSixteenKeysInOrder) {
     InitMainWindow(h.ctx);
     SaveSettings(h.ctx);
 
-    const auto bytes = h.runtime.SettingsFileBytes();
+    const auto bytes = h.settings.Bytes();
     ASSERT_TRUE(bytes);
     EXPECT_THAT(KeysInFile(*bytes),
                 ElementsAre("years", "month", "day", "hour", "min", "path", "zxh", "tongbu", "Tishi", "run", "Guanji",
                             "reboot", "Zhuxiao", "Daiji", "Xianshiqi", "Js"));
-    // Every access went to the one file beside the program.
-    const std::string expected = h.runtime.SettingsFilePath();
-    EXPECT_EQ(SettingsFilePath(h.ctx), expected);
-    EXPECT_THAT(h.runtime.iniFiles, Not(Contains(Not(expected))));
 }
 
 TEST(Save, TextsAreStoredAndRestoredAsTyped) {
@@ -158,8 +153,8 @@ TEST(Save, TextsAreStoredAndRestoredAsTyped) {
     h.window.PutText(Ctl::TaskPath, "");
     for (Ctl c : kOptionBoxes) h.window.PutTicked(c, c != Ctl::SyncTime);  // no network synchronisation here
     SaveSettings(h.ctx);
-    EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", "min"), "05");
-    EXPECT_THAT(KeysInFile(*h.runtime.SettingsFileBytes()), Contains("path"));
+    EXPECT_EQ(h.Stored("min"), "05");
+    EXPECT_THAT(KeysInFile(*h.settings.Bytes()), Contains("path"));
 
     h.Restart();
     h.window.PutText(Ctl::TaskPath, "left over");
@@ -173,17 +168,17 @@ TEST(Save, TextsAreStoredAndRestoredAsTyped) {
 
 TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
     Harness h;
-    h.runtime.now = DateTime{2024, 5, 3, 14, 28, 10, 0};
+    h.clock.now = DateTime{2024, 5, 3, 14, 28, 10, 0};
     TypeTarget(h.window, {"2024", "5", "3", "14", "30"});
     h.window.PutText(Ctl::TaskPath, "notepad.exe");
     h.window.PutTicked(Ctl::Reminder, true);
     h.window.PutTicked(Ctl::SyncTime, true);
     h.window.PutTicked(Ctl::StartWithSession, true);
     h.window.PutTicked(Ctl::PowerOff, true);
-    h.system.httpBody = std::nullopt;
+    h.network.httpBody = std::nullopt;
     // The user switches the action while the confirmation is open: the switches are read after it.
-    h.runtime.duringMessage = [&] {
-        h.runtime.duringMessage = nullptr;
+    h.window.duringMessage = [&] {
+        h.window.duringMessage = nullptr;
         h.window.PutTicked(Ctl::PowerOff, false);
         h.window.PutTicked(Ctl::Restart, true);
     };
@@ -195,14 +190,14 @@ TEST(Save, StepsInOrderReadingEachControlWhenItIsUsed) {
                                         "set 时钟提示.Period=1000",
                                         // Three replacements of the file, each whole.
                                         "WriteIni(years=2024|month=5|day=3|hour=14|min=30)",
-                                        "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)",
+                                        "ShowMessage(您的设置已经生效,最小化到托盘!|提示)",
                                         "WriteIni(path=notepad.exe)",
                                         "WriteIni(zxh=0|tongbu=1|Tishi=1|run=1|Guanji=0|reboot=1|Zhuxiao=0|Daiji=0|"
                                         "Xianshiqi=0|Js=0)",
                                         "set 标签时间.TextColour=255",
                                         "set 标签时间.Text=取网络时间进行中...",
-                                        "HttpGet(http://www.beijing-time.org/stime.asp)",
-                                        "ShowMessage(取网络时间失败！链接网络不成功！|64|网络校时：)",
+                                        "FetchPage(http://www.beijing-time.org/stime.asp)",
+                                        "ShowMessage(取网络时间失败！链接网络不成功！|网络校时：)",
                                         "set 标签时间.Text=取网络时间失败！",
                                         "SetStartWithSession(on)",
                                     }));
@@ -241,25 +236,24 @@ TEST(Save, WriteFailures) {
     Harness reference;
     SaveSettings(reference.ctx);
     const auto normal = SaveEffects(reference.log);
-    ASSERT_THAT(normal, Contains("ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
+    ASSERT_THAT(normal, Contains("ShowMessage(您的设置已经生效,最小化到托盘!|提示)"));
 
     for (const char* key : {"years", "min"}) {
         SCOPED_TRACE(key);
         Harness h;
-        h.runtime.failingIniKeys = {key};
+        h.settings.failingKeys = {key};
         SaveSettings(h.ctx);
         auto expected = normal;
-        expected.erase(
-            std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|64|提示)"));
+        expected.erase(std::find(expected.begin(), expected.end(), "ShowMessage(您的设置已经生效,最小化到托盘!|提示)"));
         EXPECT_EQ(SaveEffects(h.log), expected);
         // All five or none: the write that failed left no part of the target behind.
         for (const char* timeKey : {"years", "month", "day", "hour", "min"})
-            EXPECT_EQ(ReadIniValueFromFile(h.runtime.HostSettingsPath(), "config", timeKey), "") << timeKey;
+            EXPECT_EQ(h.Stored(timeKey), "") << timeKey;
     }
     for (const char* key : {"path", "zxh", "Js"}) {
         SCOPED_TRACE(key);
         Harness h;
-        h.runtime.failingIniKeys = {key};
+        h.settings.failingKeys = {key};
         SaveSettings(h.ctx);
         EXPECT_EQ(SaveEffects(h.log), normal);
     }
@@ -267,12 +261,12 @@ TEST(Save, WriteFailures) {
 
 TEST(Default, FillsTheBoxesFromOneMomentAndStoresNothing) {
     Harness h;
-    h.runtime.now = DateTime{2025, 1, 9, 0, 0, 59, 999};
+    h.clock.now = DateTime{2025, 1, 9, 0, 0, 59, 999};
     FillTargetWithNow(h.ctx);
     EXPECT_THAT(TargetInBoxes(h.window), ElementsAre("2025", "1", "9", "0", "0"));
     EXPECT_EQ(h.log.Count("Now"), 1);
-    EXPECT_EQ(h.state.resetTime, h.runtime.now);
-    EXPECT_FALSE(h.runtime.SettingsFileBytes());
+    EXPECT_EQ(h.state.resetTime, h.clock.now);
+    EXPECT_FALSE(h.settings.Bytes());
     EXPECT_EQ(h.log.Count("set 时钟定时"), 0);
 }
 
@@ -281,9 +275,9 @@ TEST(Default, ThenSaveInTheSameMinuteFiresAtTheNextTick) {
     h.window.PutTicked(Ctl::PowerOff, true);
     FillTargetWithNow(h.ctx);
     SaveSettings(h.ctx);
-    h.runtime.now.second += 1;
+    h.clock.now.second += 1;
     CheckSchedule(h.ctx);
-    EXPECT_EQ(h.log.Count("ShutdownSystem(1|force)"), 1);
+    EXPECT_EQ(h.log.Count("ShutdownSystem(1)"), 1);
     EXPECT_EQ(h.window.NumberOf(Ctl::ScheduleTimer, Prop::Period), 0);
 }
 

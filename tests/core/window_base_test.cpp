@@ -5,31 +5,63 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control_names.h"
 #include "core/layout.h"
 #include "core/text.h"
+#include "fakes/fake_computer.h"
+#include "fakes/fake_settings.h"
 
-namespace tavro {
+namespace tavro::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// What a window is handed when the program starts, the computer's parts logging to one log.
+struct Computer {
+    CallLog log;
+    FakeSettings settings{log};
+    FakeClock clock{log};
+    FakePower power{log};
+    FakePrograms programs{log};
+    FakeNetwork network{log};
+    FakeFacts facts{log};
+    FakeAutostart autostart{log};
+    Capabilities capabilities{clock, settings, power, programs, network, facts, autostart, kPublicHosts};
+};
+
 // A window whose widgets only record what reaches them.
-class RecordingWindow final : public WindowBase {
+class RecordingWindow final : public Computer, public WindowBase {
 public:
-    explicit RecordingWindow(DestroyedControlAlarm alarm = {}) : WindowBase(std::move(alarm)) {}
+    explicit RecordingWindow(DestroyedControlAlarm alarm = {}) : WindowBase(capabilities, std::move(alarm)) {}
 
     using WindowBase::End;
     using WindowBase::MarkDestroyed;
     using WindowBase::TextColourOf;
 
     std::vector<std::string> calls;
+    std::optional<std::string> chosen;  // what the open-file dialog gives
+
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void ProcessPendingEvents() override {}
+    void PopupTrayMenu() override {}
+    bool ShowTrayBalloon(const std::string&, const std::string&) override { return true; }
+    bool TrayIconShown() override { return true; }
+    void Minimise() override {}
+    void Destroy() override { MarkDestroyed(); }
 
 private:
+    void BringWaitToFront() override {}
+    void RaiseWindow() override {}
+    void HoldInput(bool) override {}
+    std::optional<std::string> ChooseFile() override {
+        calls.push_back("dialog");
+        return chosen;
+    }
     Value GetWidgetProperty(Ctl control, Prop property) override {
         calls.push_back("get " + Name(control, property));
         return std::string("widget");
@@ -39,7 +71,6 @@ private:
     }
     void ShowTextColour(Ctl control) override { calls.push_back(std::string("colour ") + ControlName(control)); }
     void PeriodSet(Ctl timer) override { calls.push_back("period " + ToText(GetPeriod(timer))); }
-    void StopMusic() override { calls.push_back("stop music"); }
 
     static std::string Name(Ctl control, Prop property) {
         return std::string(ControlName(control)) + "." + PropName(property);
@@ -86,6 +117,19 @@ TEST(WindowBaseTest, TheDialogsFileNameIsItsTextAndStaysOffTheWidgets) {
     EXPECT_THAT(w.calls, ElementsAre("get 编辑框1.Text", "set 选择框4.Ticked=1"));
 }
 
+TEST(WindowBaseTest, TheDialogsChoiceBecomesItsFileNameAndACancelLeavesTheOldOne) {
+    RecordingWindow w;
+    w.chosen = "C:\a.mp3";
+    EXPECT_TRUE(w.ShowOpenDialog());
+    w.chosen.reset();
+    EXPECT_FALSE(w.ShowOpenDialog());
+    EXPECT_EQ(w.GetText(Ctl::OpenDialog), "C:\a.mp3");
+    w.MarkDestroyed();
+    w.chosen = "C:\b.mp3";
+    EXPECT_FALSE(w.ShowOpenDialog()) << "no dialog for a window that is gone";
+    EXPECT_THAT(w.calls, ElementsAre("dialog", "dialog"));
+}
+
 TEST(WindowBaseTest, PeriodsBelongToTheThreeTimersAndNeverGoBelowZero) {
     RecordingWindow w;
     EXPECT_EQ(w.GetPeriod(Ctl::ClockTimer), 0) << "stopped until set";
@@ -120,18 +164,28 @@ TEST(WindowBaseTest, TextColoursStartFromTheLayoutAndTheWindowItselfHasNone) {
     EXPECT_THAT(w.calls, ElementsAre("colour 标签1"));
 }
 
+// The state as the handlers that the window's gate runs see it.
+ScheduleState g_seen;
+void Fill(Context& ctx) {
+    ctx.state.targetDigits = "202612130905";
+    ctx.state.echoHost = "www.baidu.com";
+}
+void Look(Context& ctx) {
+    g_seen = ctx.state;
+}
+
 TEST(WindowBaseTest, TheEndReleasesTheStateAndStopsTheMusicOnce) {
     RecordingWindow w;
-    w.State().targetDigits = "202612130905";
-    w.State().pingHost = "www.baidu.com";
+    ASSERT_TRUE(w.Gate().Input(&Fill));
     EXPECT_FALSE(w.Ended());
     EXPECT_TRUE(w.End());
     EXPECT_FALSE(w.End()) << "the session's end and the loop's end both reach it";
     EXPECT_TRUE(w.Ended());
-    EXPECT_EQ(w.State().targetDigits, "");
-    EXPECT_EQ(w.State().pingHost, "");
-    EXPECT_THAT(w.calls, ElementsAre("stop music"));
+    ASSERT_TRUE(w.Gate().Input(&Look));
+    EXPECT_EQ(g_seen.targetDigits, "");
+    EXPECT_EQ(g_seen.echoHost, "");
+    EXPECT_THAT(w.log.entries, ElementsAre("StopMusic"));
 }
 
 }  // namespace
-}  // namespace tavro
+}  // namespace tavro::test

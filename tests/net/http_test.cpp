@@ -21,6 +21,12 @@ namespace net = tavro::net;
 
 namespace {
 
+// Through the program's own resolver and sockets, as its page fetch goes.
+std::optional<std::string> Fetch(const std::string& url, int deadlineMs = net::kHttpDeadlineMs) {
+    static const std::unique_ptr<net::Connector> connector = net::MakeConnector(net::SystemResolver());
+    return HttpFetch(*connector, url, deadlineMs);
+}
+
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -56,7 +62,7 @@ TEST(HttpGet, ResponsesOfEveryShape) {
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.path);
         const auto start = Clock::now();
-        const std::optional<std::string> body = HttpFetch(server.Url(c.path));
+        const std::optional<std::string> body = Fetch(server.Url(c.path));
         EXPECT_LT(SecondsSince(start), 5.0);
         ASSERT_EQ(body.has_value(), c.body.has_value());
         if (body) {
@@ -70,7 +76,7 @@ TEST(HttpGet, ResponsesOfAnyBytesEndQuietly) {
     const auto start = Clock::now();
     for (int seed = 0; seed < 300; ++seed) {
         SCOPED_TRACE(seed);
-        const std::optional<std::string> body = HttpFetch(server.Url("/random/" + std::to_string(seed)));
+        const std::optional<std::string> body = Fetch(server.Url("/random/" + std::to_string(seed)));
         if (body) {
             EXPECT_LE(body->size(), 4096u);
         }
@@ -80,7 +86,7 @@ TEST(HttpGet, ResponsesOfAnyBytesEndQuietly) {
 
 TEST(HttpGet, SendsTheHostWithItsPort) {
     TestServer server;
-    EXPECT_EQ(HttpFetch(server.Url("/echo-host")), "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(Fetch(server.Url("/echo-host")), "127.0.0.1:" + std::to_string(server.port()));
 }
 
 TEST(HttpGet, UrlForms) {
@@ -130,13 +136,13 @@ TEST(HttpGet, BadUrlsFailAtOnce) {
     for (const std::string& url : urls) {
         SCOPED_TRACE(url.substr(0, 60));
         const auto start = Clock::now();
-        EXPECT_FALSE(HttpFetch(url));
+        EXPECT_FALSE(Fetch(url));
         EXPECT_LT(SecondsSince(start), 3.0);
     }
 }
 
 // Servers that would hold a fetch for ever: each fetch ends by its deadline (or its body limit), with nothing. A short
-// deadline keeps the run quick; the program's own 10 s is measured through the System port.
+// deadline keeps the run quick; the program's own 10 s is measured through the network port.
 constexpr int kShortDeadlineMs = 3000;
 
 class HttpGetDeadline : public ::testing::TestWithParam<const char*> {};
@@ -144,7 +150,7 @@ class HttpGetDeadline : public ::testing::TestWithParam<const char*> {};
 TEST_P(HttpGetDeadline, EndsWithinTheBound) {
     TestServer server;
     const auto start = Clock::now();
-    EXPECT_FALSE(HttpFetch(server.Url(GetParam()), kShortDeadlineMs));
+    EXPECT_FALSE(Fetch(server.Url(GetParam()), kShortDeadlineMs));
     const double took = SecondsSince(start);
     EXPECT_LT(took, kShortDeadlineMs / 1000.0 + 1.5);
     std::printf("[figure] fetch from %s ended after %.2f s\n", GetParam(), took);

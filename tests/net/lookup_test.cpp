@@ -25,6 +25,7 @@
 using tavro::net::OneInFlight;
 using Clock = std::chrono::steady_clock;
 namespace net = tavro::net;
+using test_lookups::Counter;
 using test_lookups::Gate;
 using test_lookups::WaitUntil;
 
@@ -40,34 +41,41 @@ Clock::time_point Later() {
 }  // namespace
 
 TEST(OneInFlight, ANameThatHangsHasOneThreadAndHoldsUpNoOtherName) {
-    OneInFlight<int> lookups;
+    // Room for two names: the one that hangs, and one more at a time.
+    OneInFlight<int> lookups(2);
     Gate gate;
+    Counter counter;
     // The first asker waits long; once its lookup has started it is waiting on it.
-    auto patient = std::async(std::launch::async, [&] { return lookups.Run("hangs", gate.Hold(1), Later()); });
-    ASSERT_TRUE(WaitUntil([&] { return lookups.Started() == 1; }));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(lookups.Run("hangs", gate.Hold(9), Soon()), std::nullopt) << "ask " << i;
-    EXPECT_EQ(lookups.Started(), 1u) << "later asks share the lookup in flight";
-    EXPECT_EQ(lookups.InFlight(), 1u);
+    auto patient =
+        std::async(std::launch::async, [&] { return lookups.Run("hangs", counter.Counted(gate.Hold(1)), Later()); });
+    ASSERT_TRUE(WaitUntil([&] { return counter.Started() == 1; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lookups.Run("hangs", counter.Counted(gate.Hold(9)), Soon()), std::nullopt) << "ask " << i;
+    EXPECT_EQ(counter.Started(), 1) << "later asks share the lookup in flight";
 
-    EXPECT_EQ(lookups.Run(
-                  "other", [] { return 2; }, Later()),
-              2);
-    EXPECT_EQ(lookups.Run(
-                  "third", [] { return 3; }, Later()),
-              3);
-    EXPECT_EQ(lookups.Started(), 3u);
-    EXPECT_EQ(lookups.InFlight(), 1u) << "a finished lookup keeps no slot";
+    EXPECT_EQ(lookups.Run("other", counter.Counted([] { return 2; }), Later()), 2);
+    EXPECT_EQ(lookups.Run("third", counter.Counted([] { return 3; }), Later()), 3) << "a finished lookup keeps no slot";
+    EXPECT_EQ(counter.Started(), 3);
 
     gate.Open();
     EXPECT_EQ(patient.get(), 1);
-    EXPECT_EQ(lookups.InFlight(), 0u) << "the slot is free before the result is handed out";
+}
+
+// With room for one name, each next name is asked the moment the one before has answered: its slot is free by then.
+TEST(OneInFlight, TheSlotIsFreeBeforeTheResultIsHandedOut) {
+    OneInFlight<int> lookups(1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(lookups.Run(
+                      "name" + std::to_string(i), [i] { return i; }, Later()),
+                  i);
 }
 
 TEST(OneInFlight, AFewNamesAtMostAndTheirSlotsFreeWhenTheyEndLate) {
     OneInFlight<int> lookups(3);
     Gate gate;
-    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(lookups.Run(name, gate.Hold(1), Soon()), std::nullopt);
-    ASSERT_EQ(lookups.InFlight(), 3u);
+    Counter counter;
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(lookups.Run(name, counter.Counted(gate.Hold(1)), Soon()), std::nullopt);
 
     std::atomic<bool> asked{false};
     const auto ask = [&] {
@@ -77,14 +85,14 @@ TEST(OneInFlight, AFewNamesAtMostAndTheirSlotsFreeWhenTheyEndLate) {
     const auto start = Clock::now();
     EXPECT_EQ(lookups.Run("d", ask, Later()), std::nullopt);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "past the bound a new name gives up at once";
-    EXPECT_EQ(lookups.Run("b", gate.Hold(2), Soon()), std::nullopt) << "a name in flight is still shared";
-    EXPECT_EQ(lookups.Started(), 3u);
+    EXPECT_EQ(lookups.Run("b", counter.Counted(gate.Hold(2)), Soon()), std::nullopt)
+        << "a name in flight is still shared";
+    EXPECT_EQ(counter.Started(), 3);
+    EXPECT_FALSE(asked);
 
     // Every caller gave up long ago; the lookups ending by themselves free their slots.
     gate.Open();
-    ASSERT_TRUE(WaitUntil([&] { return lookups.InFlight() == 0; }));
-    EXPECT_FALSE(asked);
-    EXPECT_EQ(lookups.Run("d", ask, Later()), 4);
+    ASSERT_TRUE(WaitUntil([&] { return lookups.Run("d", ask, Later()) == std::optional<int>(4); }));
     EXPECT_TRUE(asked);
 }
 
@@ -93,7 +101,6 @@ TEST(OneInFlight, ALookupThatThrowsGivesNothingAndFreesItsSlot) {
     EXPECT_EQ(lookups.Run(
                   "x", []() -> int { throw std::runtime_error("no"); }, Later()),
               std::nullopt);
-    EXPECT_EQ(lookups.InFlight(), 0u);
     EXPECT_EQ(lookups.Run(
                   "y", [] { return 5; }, Later()),
               5);
@@ -104,7 +111,9 @@ TEST(OneInFlight, ALookupThatThrowsGivesNothingAndFreesItsSlot) {
 TEST(Resolver, ThePageIsFetchedWhileTheEchoHostsLookupHangs) {
     TestServer server;
     Gate gate;
-    net::Resolver resolver([wait = gate.Hold(0)](const std::string& host, int) {
+    std::atomic<int> lookups{0};
+    net::Resolver resolver([wait = gate.Hold(0), &lookups](const std::string& host, int) {
+        ++lookups;
         std::vector<net::Address> found;
         if (host == "echo.test") {
             wait();
@@ -114,7 +123,7 @@ TEST(Resolver, ThePageIsFetchedWhileTheEchoHostsLookupHangs) {
         return found;
     });
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(resolver.ResolveBefore("echo.test", 0, AF_INET, Soon()).empty());
-    ASSERT_EQ(resolver.LookupsStarted(), 1u);
+    ASSERT_EQ(lookups, 1);
 
     const std::unique_ptr<tavro::net::Connector> connector = net::MakeConnector(resolver);
     const std::string url = "http://page.test:" + std::to_string(server.port()) + "/good";

@@ -2,6 +2,7 @@
 // state another thread brings about, and IPv4 addresses as numbers.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,6 +44,23 @@ private:
         bool open = false;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Counts the lookups that start. Shared with them, since they outlive the test's wait.
+class Counter {
+public:
+    // `work`, counted as it starts.
+    template <typename Work>
+    std::function<int()> Counted(Work work) const {
+        return [started = started_, work] {
+            ++*started;
+            return work();
+        };
+    }
+    int Started() const { return *started_; }
+
+private:
+    std::shared_ptr<std::atomic<int>> started_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // Waits for a state that another thread brings about, for at most 10 s.

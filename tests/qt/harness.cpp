@@ -23,10 +23,11 @@
 #include <sstream>
 #include <thread>
 
+#include "app/routes.h"
 #include "control_names.h"
 #include "core/text.h"
+#include "loopback_hosts.h"
 #include "platform/qt/compat.h"
-#include "platform/qt/system/runtime.h"
 
 namespace tavro::qttest {
 
@@ -82,37 +83,33 @@ std::string HostOfUrl(const std::string& url) {
 
 }  // namespace
 
-namespace {
-std::unique_ptr<System> FixtureSystem() {
-    qt::LinuxSystemOptions options;
-    options.procRoot = TAVRO_QT_FIXTURES "/proc";
-    return qt::MakeLinuxSystem(options);
-}
-}  // namespace
-
-LoopbackSystem::LoopbackSystem() : LoopbackSystem(FixtureSystem()) {}
-
-std::optional<HttpResponse> LoopbackSystem::HttpGet(const std::string& url) {
+std::optional<HttpResponse> LoopbackComputer::FetchPage(const std::string& url) {
     if (!IsLoopback(HostOfUrl(url))) {
         ++outside_;
         return std::nullopt;
     }
-    return real_->HttpGet(url);
+    return network_.FetchPage(url);
 }
 
-std::int64_t LoopbackSystem::Ping(const std::string& host, int timeoutMs) {
+std::int64_t LoopbackComputer::EchoMs(const std::string& host) {
     if (!IsLoopback(host)) {
         ++outside_;
         return -1;
     }
-    return real_->Ping(host, timeoutMs);
+    return network_.EchoMs(host);
 }
 
-RunningApp::RunningApp(LoopbackSystem& system, TestClock& clock) : system_(system) {
+void TickNow(qt::MainWindow& window, Ctl timer) {
+    if (window.GetPeriod(timer) > 0) window.Gate().Tick(timer, TickHandler(timer));
+}
+
+RunningApp::RunningApp(LoopbackComputer& computer, TestClock& clock)
+    : computer_(computer), clock_(clock), settings_(SettingsPath()) {
     Call([&] {
-        RuntimeActions actions;
-        actions.now = [&clock] { return clock.Get(); };
-        window_ = new qt::MainWindow(system, std::move(actions), [this](Ctl c, Prop p) {
+        programs_ = std::make_unique<qt::LinuxPrograms>();
+        const Capabilities capabilities{clock_,    settings_, power_,     *programs_,
+                                        computer_, computer_, autostart_, test::kLoopbackHosts};
+        window_ = new qt::MainWindow(capabilities, [this](Ctl c, Prop p) {
             ++destroyedControlUses_;
             std::fprintf(stderr, "a control was used after the window was destroyed: %s.%s\n", ControlName(c),
                          PropName(p));
@@ -134,8 +131,11 @@ RunningApp::~RunningApp() {
             WaitEnded();
         }
     }
-    Call([this] { delete window_; });
-    EXPECT_EQ(system_.OutsideHostsAsked(), 0) << "the program asked for a host beyond the loopback";
+    Call([this] {
+        delete window_;
+        programs_.reset();
+    });
+    EXPECT_EQ(computer_.OutsideHostsAsked(), 0) << "the program asked for a host beyond the loopback";
 }
 
 std::string RunningApp::Text(Ctl c) {
@@ -170,7 +170,7 @@ void RunningApp::Select(Ctl combo, int index) {
 }
 
 void RunningApp::Tick(Ctl timer) {
-    PostCall([this, timer] { window_->TickNow(timer); });
+    PostCall([this, timer] { TickNow(*window_, timer); });
 }
 
 void RunningApp::Close() {
@@ -218,6 +218,13 @@ void ClickThroughX(QWidget* widget) {
 
 bool RunningApp::WaitEnded(int timeoutMs) {
     return WaitUntil([this] { return ended_.load(); }, timeoutMs);
+}
+
+std::vector<QMenu*> OpenMenus() {
+    std::vector<QMenu*> menus;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) menus.push_back(menu);
+    return menus;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDBusMessage>
+#include <QMenu>
 #include <QString>
 #include <QVariantList>
 #include <atomic>
@@ -17,10 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "app/forwarding.h"
 #include "core/ports.h"
 #include "platform/qt/app/main_window.h"
-#include "platform/qt/system/system.h"
+#include "platform/qt/system/autostart.h"
+#include "platform/qt/system/clock.h"
+#include "platform/qt/system/facts.h"
+#include "platform/qt/system/network.h"
+#include "platform/qt/system/power.h"
+#include "platform/qt/system/programs.h"
+#include "settings/settings_file.h"
 
 namespace tavro::qttest {
 
@@ -52,13 +58,12 @@ private:
 
 DateTime At(int year, int month, int day, int hour, int minute, int second);
 
-// The real Linux services, facts from the fixture /proc, with every outside host held to the loopback: a page or
+// The real Linux network and the facts of the fixture /proc, with every outside host held to the loopback: a page or
 // an echo for anywhere else is refused and counted.
-class LoopbackSystem final : public ForwardingSystem {
+class LoopbackComputer final : public Network, public ComputerFacts {
 public:
-    LoopbackSystem();
-    std::optional<HttpResponse> HttpGet(const std::string& url) override;
-    std::int64_t Ping(const std::string& host, int timeoutMs) override;
+    std::optional<HttpResponse> FetchPage(const std::string& url) override;
+    std::int64_t EchoMs(const std::string& host) override;
     int OutsideHostsAsked() const { return outside_; }
 
     // Facts in place of the fixture's, for the window to read as it starts: set them before it does.
@@ -67,20 +72,25 @@ public:
         std::int64_t memoryMB = 0;
     };
     std::optional<Facts> facts;
-    std::string ComputerName() override { return facts ? facts->computerName : ForwardingSystem::ComputerName(); }
-    std::string ProcessorName() override { return facts ? facts->processorName : ForwardingSystem::ProcessorName(); }
-    std::int64_t MemorySizeMB() override { return facts ? facts->memoryMB : ForwardingSystem::MemorySizeMB(); }
-    std::string LocalIpAddress() override { return facts ? facts->ipAddress : ForwardingSystem::LocalIpAddress(); }
+    std::string ComputerName() override { return facts ? facts->computerName : fixture_.ComputerName(); }
+    std::string ProcessorName() override { return facts ? facts->processorName : fixture_.ProcessorName(); }
+    std::int64_t MemorySizeMB() override { return facts ? facts->memoryMB : fixture_.MemorySizeMB(); }
+    std::string LocalIpAddress() override { return facts ? facts->ipAddress : fixture_.LocalIpAddress(); }
+    std::int64_t CpuUsage() override { return fixture_.CpuUsage(); }
 
 private:
-    explicit LoopbackSystem(std::unique_ptr<System> real) : ForwardingSystem(*real), real_(std::move(real)) {}
-    std::unique_ptr<System> real_;
+    qt::LinuxNetwork network_{net::SystemResolver()};
+    qt::LinuxFacts fixture_{TAVRO_QT_FIXTURES "/proc"};
     std::atomic<int> outside_{0};
 };
 
+// A running timer's tick at once, through the gate as its own ticks go, on the window's thread: the test program's
+// way in beside the window's own timers.
+void TickNow(qt::MainWindow& window, Ctl timer);
+
 class RunningApp {
 public:
-    RunningApp(LoopbackSystem& system, TestClock& clock);
+    RunningApp(LoopbackComputer& computer, TestClock& clock);
     // Ends the program through "退出" if it still runs; fails the test if the program asked for a host beyond the
     // loopback.
     ~RunningApp();
@@ -106,7 +116,25 @@ public:
     int DestroyedControlUses() const { return destroyedControlUses_; }
 
 private:
-    LoopbackSystem& system_;
+    // The clock the window reads: the test's; set through the real (mocked) timedated.
+    class ClockOfTest final : public Clock {
+    public:
+        explicit ClockOfTest(TestClock& clock) : clock_(clock) {}
+        DateTime Now() override { return clock_.Get(); }
+        std::int64_t MonotonicMs() override { return real_.MonotonicMs(); }
+        bool Set(const DateTime& t) override { return real_.Set(t); }
+
+    private:
+        TestClock& clock_;
+        qt::TimedatedClock real_;
+    };
+
+    LoopbackComputer& computer_;
+    ClockOfTest clock_;
+    SettingsFile settings_;
+    qt::LinuxPower power_;
+    std::unique_ptr<qt::LinuxPrograms> programs_;  // made and ended on the window's thread, as the program's are
+    qt::XdgAutostart autostart_;
     qt::MainWindow* window_ = nullptr;
     std::atomic<bool> ended_{false};
     std::atomic<int> destroyedControlUses_{0};
@@ -116,6 +144,10 @@ private:
 // On the window's thread; returns once the server has it, and the program reads it from its connection in its own
 // time.
 void ClickThroughX(QWidget* widget);
+
+// The menus that are open now: the program's visible top-level menus (the tray menu, once open). On the window's
+// thread.
+std::vector<QMenu*> OpenMenus();
 
 // The visible message box with this title: its text, and its OK pressed (false when there is none).
 std::optional<std::string> MessageBoxText(const std::string& title, int timeoutMs = 5000);

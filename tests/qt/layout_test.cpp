@@ -40,7 +40,7 @@ protected:
         app.reset();
         ResetMachineState();
     }
-    LoopbackSystem system;
+    LoopbackComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};
     std::unique_ptr<RunningApp> app;
 };
@@ -191,10 +191,10 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
     const std::vector<RealValue> rows = test::RealValues();
     ASSERT_EQ(test::kLongestLinuxName.size(), 63u);
 
-    // The facts come from the System port as the window starts, as on a real computer.
+    // The facts come from the computer's facts port as the window starts, as on a real computer.
     app.reset();
-    system.facts = LoopbackSystem::Facts{test::kLongestLinuxName, "AMD Ryzen 7 5800H with Radeon Graphics         ",
-                                         "192.168.100.200", 1048576};
+    system.facts = LoopbackComputer::Facts{test::kLongestLinuxName, "AMD Ryzen 7 5800H with Radeon Graphics         ",
+                                           "192.168.100.200", 1048576};
     app = std::make_unique<RunningApp>(system, clock);
     // Cutting a text changes nothing that the window port reads back: the reminder's balloon reads these whole.
     EXPECT_EQ(app->Text(Ctl::ComputerName), system.facts->computerName);

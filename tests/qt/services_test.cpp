@@ -22,10 +22,13 @@
 
 #include "core/files.h"
 #include "harness.h"
-#include "platform/qt/system/ping.h"
+#include "platform/qt/system/autostart.h"
+#include "platform/qt/system/echo.h"
+#include "platform/qt/system/notify.h"
+#include "platform/qt/system/power.h"
 #include "platform/qt/system/procfs.h"
-#include "platform/qt/system/runtime.h"
-#include "platform/qt/system/system.h"
+#include "platform/qt/system/programs.h"
+#include "platform/qt/system/settings_place.h"
 #include "test_server.h"
 
 namespace tavro::qttest {
@@ -47,7 +50,7 @@ protected:
     }
     bool Shutdown(ShutdownMode mode) {
         bool done = false;
-        Call([&] { done = system->ShutdownSystem(mode, true); });
+        Call([&] { done = power.Shutdown(mode); });
         return done;
     }
     // The window with 关机 ticked and Save pressed in the target minute: its next schedule tick powers off.
@@ -60,8 +63,8 @@ protected:
         ASSERT_TRUE(PressOk("提示"));
     }
 
-    std::unique_ptr<System> system = qt::MakeLinuxSystem();
-    LoopbackSystem loopback;
+    qt::LinuxPower power;
+    LoopbackComputer loopback;
     TestClock clock{At(2026, 12, 13, 9, 0, 0)};
     std::unique_ptr<RunningApp> app;
 };
@@ -150,11 +153,15 @@ TEST_F(PowerTest, TheSessionEndingWhileLogindWaitsAbandonsTheHandler) {
 // Debian's Xvfb has no DPMS extension, so here the display goes off through the session's screen saver; a display
 // that has DPMS is turned off through it first (not reachable on this display).
 TEST(Display, OffThroughTheScreenSaverWhereTheDisplayHasNoDpms) {
-    for (const bool useDpms : {false, true}) {
-        SCOPED_TRACE(useDpms);
+    bool dpms = true;
+    Call([&] { dpms = qt::DpmsOff(); });
+    EXPECT_FALSE(dpms) << "this display has DPMS: the screen saver is not reached";
+    qt::LinuxPower power;
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the display's way" : "the screen saver alone");
         ClearMockCalls(kScreenSaver);
         bool off = false;
-        Call([&] { off = qt::TurnDisplayOff(useDpms); });
+        Call([&] { off = whole ? power.DisplayOff() : qt::ScreenSaverOff(); });
         EXPECT_TRUE(off);
         const auto calls = MockCalls(kScreenSaver, "SetActive");
         ASSERT_EQ(calls.size(), 1u);
@@ -165,7 +172,7 @@ TEST(Display, OffThroughTheScreenSaverWhereTheDisplayHasNoDpms) {
         ReplaceMockMethod(kScreenSaver, "org.freedesktop.ScreenSaver", "SetActive", "b", "b",
                           "raise dbus.exceptions.DBusException('no', name='org.freedesktop.DBus.Error.Failed')"));
     bool off = true;
-    Call([&] { off = qt::TurnDisplayOff(true); });
+    Call([&] { off = power.DisplayOff(); });
     EXPECT_FALSE(off);
     ReplaceMockMethod(kScreenSaver, "org.freedesktop.ScreenSaver", "SetActive", "b", "b", "ret = args[0]");
 }
@@ -176,7 +183,11 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
     std::sscanf(ReadBytes("/proc/sys/net/ipv4/ping_group_range").c_str(), "%lu %lu", &low, &high);
     const unsigned long group = getgid();
     const bool allowed = low <= group && group <= high;
-    tavro::net::Echoer echoer(&qt::OpenEchoSocket);
+    int opened = 0;
+    tavro::net::Echoer echoer([&opened] {
+        ++opened;
+        return qt::OpenEchoSocket();
+    });
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t ms = echoer.Echo("127.0.0.1", 2000);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -185,7 +196,7 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
         EXPECT_LT(ms, 2000);
         // By name too, and echo after echo over the one socket.
         for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
-        EXPECT_EQ(echoer.ChannelsOpened(), 1u);
+        EXPECT_EQ(opened, 1);
     } else {
         EXPECT_EQ(ms, -1);
         EXPECT_LT(took, std::chrono::milliseconds(100)) << "no socket: nothing to wait for";
@@ -283,10 +294,10 @@ TEST(Processes, EndsEveryProcessOfTheNameButNeverItself) {
         << "a name copied from Windows still names it";
     EXPECT_TRUE(Ended(b));
     EXPECT_TRUE(Running(a)) << "the process that asked was ended";
-    auto system = qt::MakeLinuxSystem();
-    EXPECT_TRUE(system->KillProcessByName(name));
+    qt::LinuxPrograms programs;
+    EXPECT_TRUE(programs.EndProcesses(name));
     EXPECT_TRUE(Ended(a));
-    EXPECT_FALSE(system->KillProcessByName(name)) << "nothing of that name is left";
+    EXPECT_FALSE(programs.EndProcesses(name)) << "nothing of that name is left";
     EndOwnChild(a);
     EndOwnChild(b);
     std::filesystem::remove(path);
@@ -349,7 +360,7 @@ TEST(Notifications, TheSummaryGoesAsItIsAndTheBodyAsTheServerReadsIt) {
     const auto notifyAndGet = [&] {
         ClearMockCalls(kNotifications);
         bool sent = false;
-        Call([&] { sent = qt::NotifyBalloon(title, text, 1, 5); });
+        Call([&] { sent = qt::NotifyBalloon(title, text); });
         EXPECT_TRUE(sent);
         std::vector<QVariantList> notes;
         EXPECT_TRUE(WaitUntil([&] {
@@ -388,50 +399,33 @@ TEST(Programs, RunDetachedAndFilesDeleted) {
     WriteBytes(script, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/ran\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     // A path that names a file starts that file, blanks and all; a command line is split into its words.
-    EXPECT_TRUE(qt::LinuxRunProgram(script, false));
+    qt::LinuxPrograms programs;
+    EXPECT_TRUE(programs.Run(script));
     EXPECT_TRUE(WaitUntil([&] { return PathIsFile(dir + "/with blank/ran"); }));
     std::filesystem::remove(dir + "/with blank/ran");
-    EXPECT_TRUE(qt::LinuxRunProgram("\"" + script + "\" one \"two three\"", false));
+    EXPECT_TRUE(programs.Run("\"" + script + "\" one \"two three\""));
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(dir + "/with blank/ran") == "one two three\n"; }));
-    EXPECT_FALSE(qt::LinuxRunProgram("", false));
-    EXPECT_FALSE(qt::LinuxRunProgram("/nonexistent/program", false));
+    EXPECT_FALSE(programs.Run(""));
+    EXPECT_FALSE(programs.Run("/nonexistent/program"));
 
-    // Waited for on the window's thread, which goes on meanwhile; its own exit status is no failure.
-    const std::string release = dir + "/release";
-    std::atomic<int> waited{-1};
-    PostCall([&] {
-        // At most ten seconds, so that a window that cannot go on meanwhile fails the test instead of hanging it.
-        waited = qt::LinuxRunProgram("sh -c \"i=0; while [ ! -e '" + release +
-                                         "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; exit 3\"",
-                                     true);
-    });
-    Drain();
-    EXPECT_EQ(waited, -1) << "the program ended before it was let go";
-    WriteBytes(release, "");
-    EXPECT_TRUE(WaitUntil([&] { return waited != -1; }));
-    EXPECT_EQ(waited, 1);
-    bool ran = true;
-    Call([&] { ran = qt::LinuxRunProgram("/nonexistent/program", true); });
-    EXPECT_FALSE(ran);
-
-    EXPECT_TRUE(qt::LinuxDeleteFile(script));
+    EXPECT_TRUE(programs.RemoveFile(script));
     EXPECT_FALSE(PathIsFile(script));
-    EXPECT_FALSE(qt::LinuxDeleteFile(script)) << "already gone";
-    EXPECT_FALSE(qt::LinuxDeleteFile(dir + "/with blank")) << "a folder is no file";
+    EXPECT_FALSE(programs.RemoveFile(script)) << "already gone";
+    EXPECT_FALSE(programs.RemoveFile(dir + "/with blank")) << "a folder is no file";
     std::filesystem::remove_all(dir);
 }
 
 TEST(Music, PlaysLoopedUntilStopped) {
     const std::string file = TAVRO_QT_TEST_BINARY_DIR "/silence.mp3";
     ASSERT_TRUE(PathIsFile(file));
-    EXPECT_EQ(qt::MusicPlayerCommand(-1, file),
+    EXPECT_EQ(qt::MusicPlayerCommand(file),
               (QStringList{"mpg123", "-q", "--loop", "-1", "--", QString::fromStdString(file)}));
-    EXPECT_TRUE(qt::MusicPlayerCommand(0, file).isEmpty());
+    EXPECT_TRUE(qt::MusicPlayerCommand("").isEmpty());
     // Made and ended on the window's thread, as the program's is.
-    std::unique_ptr<qt::QtRuntime> runtime;
-    Call([&] { runtime = std::make_unique<qt::QtRuntime>(); });
+    std::unique_ptr<qt::LinuxPrograms> programs;
+    Call([&] { programs = std::make_unique<qt::LinuxPrograms>(); });
     bool started = false;
-    Call([&] { started = runtime->PlayMusic(-1, file); });
+    Call([&] { started = programs->PlayMusic(file); });
     ASSERT_TRUE(started) << "mpg123 did not start";
     // The file lasts a second; the player is still there after three.
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -444,9 +438,9 @@ TEST(Music, PlaysLoopedUntilStopped) {
     };
     EXPECT_GT(players(), 0) << "the music stopped after one play";
     // Asked to end; the window does not wait for it to go.
-    Call([&] { runtime->StopMusic(); });
+    Call([&] { programs->StopMusic(); });
     EXPECT_TRUE(WaitUntil([&] { return players() == 0; }));
-    Call([&] { runtime.reset(); });
+    Call([&] { programs.reset(); });
 }
 
 // A player that lingers after it was asked to end (it ignores SIGTERM) does not hold the window up: the stop returns
@@ -458,11 +452,11 @@ TEST(Music, StoppingDoesNotWaitForThePlayerToGo) {
     std::filesystem::permissions(dir + "/mpg123", std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH");
     setenv("PATH", (dir + ":" + path).c_str(), 1);
-    std::unique_ptr<qt::QtRuntime> runtime;
+    std::unique_ptr<qt::LinuxPrograms> programs;
     bool started = false;
     Call([&] {
-        runtime = std::make_unique<qt::QtRuntime>();
-        started = runtime->PlayMusic(-1, TAVRO_QT_TEST_BINARY_DIR "/silence.mp3");
+        programs = std::make_unique<qt::LinuxPrograms>();
+        started = programs->PlayMusic(TAVRO_QT_TEST_BINARY_DIR "/silence.mp3");
     });
     setenv("PATH", path.c_str(), 1);
     ASSERT_TRUE(started);
@@ -484,12 +478,12 @@ TEST(Music, StoppingDoesNotWaitForThePlayerToGo) {
     bool aliveAfterStop = false;
     // In one go on the window's thread: nothing of the event loop runs between the stop and the look.
     Call([&] {
-        runtime->StopMusic();
+        programs->StopMusic();
         aliveAfterStop = alive();
     });
     EXPECT_TRUE(aliveAfterStop) << "the stop waited for the player to end";
     EXPECT_TRUE(WaitUntil([&] { return player().empty(); })) << "the lingering player was not killed";
-    Call([&] { runtime.reset(); });
+    Call([&] { programs.reset(); });
     std::filesystem::remove_all(dir);
 }
 
@@ -545,7 +539,7 @@ protected:
     bool PressOkOf(const std::string& title) { return MessageBoxText(title, 15000) && PressOk(title); }
 
     TestServer server;
-    LoopbackSystem system;
+    LoopbackComputer system;
     TestClock clock{At(2026, 12, 13, 9, 0, 0)};
     std::unique_ptr<RunningApp> app;
 };

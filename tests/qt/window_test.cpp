@@ -24,8 +24,8 @@
 #include "core/layout.h"
 #include "harness.h"
 #include "platform/qt/app/session_end.h"
-#include "platform/qt/system/runtime.h"
-#include "settings/ini.h"
+#include "platform/qt/system/autostart.h"
+#include "settings/settings_file.h"
 #include "xembed_tray.h"
 
 namespace tavro::qttest {
@@ -53,9 +53,9 @@ protected:
         ASSERT_EQ(MessageBoxText("提示").value_or("(no box)"), "您的设置已经生效,最小化到托盘!");
         ASSERT_TRUE(PressOk("提示"));
     }
-    static std::string Key(const char* key) { return ReadIniValueFromFile(SettingsPath(), "config", key); }
+    static std::string Key(const char* key) { return SettingsFile(SettingsPath()).Read(key); }
 
-    LoopbackSystem system;
+    LoopbackComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};  // a Sunday
     std::unique_ptr<RunningApp> app;
 };
@@ -93,8 +93,8 @@ TEST_F(WindowTest, FirstStartWritesTheTimeKeysBesideTheProgramAndTheClockRuns) {
         ClickThroughX(w.Window().Control(Ctl::NowButton));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the click has reached the program by now
         clock.Set(At(2026, 12, 14, 0, 0, 2));
-        w.Window().TickNow(Ctl::ClockTimer);
-        w.Window().RuntimePort().ProcessPendingEvents();
+        TickNow(w.Window(), Ctl::ClockTimer);
+        w.Window().ProcessPendingEvents();
         caption = w.Window().GetText(Ctl::ClockLine);
         day = w.Window().GetText(Ctl::TargetDay);
     });
@@ -202,9 +202,9 @@ protected:
         std::vector<std::string> items;
         WaitUntil([&] {
             items.clear();
-            QMenu* menu = app->Window().OpenMenu();
-            if (!menu || !menu->isVisible()) return false;
-            for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
+            const std::vector<QMenu*> menus = OpenMenus();
+            if (menus.size() != 1) return false;
+            for (QAction* a : menus.front()->actions()) items.push_back(a->text().toStdString());
             return true;
         });
         return items;
@@ -242,11 +242,11 @@ TEST_F(TrayTest, TheIconRegistersAndEitherClickOpensTheMenuWhoseExitEndsTheProgr
         SCOPED_TRACE(click);
         ASSERT_EQ(OnItem(click).type(), QDBusMessage::ReplyMessage);
         EXPECT_EQ(OpenMenuItems(), (std::vector<std::string>{"选项", "退出"}));
-        Call([&] { w.Window().OpenMenu()->close(); });
+        Call([&] { OpenMenus().front()->close(); });
     }
     ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
     ASSERT_EQ(OpenMenuItems().size(), 2u);
-    Call([&] { w.Window().OpenMenu()->actions().back()->trigger(); });
+    Call([&] { OpenMenus().front()->actions().back()->trigger(); });
     EXPECT_TRUE(w.WaitEnded()) << "choosing 退出 in the tray menu ends the program";
 }
 
@@ -261,8 +261,10 @@ TEST_F(TrayTest, TheOpenMenuIsAWaitThatASecondClickBringsForwardAndTheSessionsEn
     QPointer<QMenu> first;
     bool busy = false;
     Call([&] {
-        first = w.Window().OpenMenu();
-        busy = w.Window().Gate().Busy();
+        const std::vector<QMenu*> menus = OpenMenus();
+        if (menus.size() == 1) first = menus.front();
+        // Refused: the gate runs one handler at a time.
+        busy = !w.Window().Gate().Input([](Context&) {});
     });
     EXPECT_TRUE(busy) << "the handler that opened the menu waits until it closes";
 
@@ -270,7 +272,8 @@ TEST_F(TrayTest, TheOpenMenuIsAWaitThatASecondClickBringsForwardAndTheSessionsEn
     Drain();
     bool same = false, visible = false;
     Call([&] {
-        same = first && w.Window().OpenMenu() == first.data();
+        const std::vector<QMenu*> menus = OpenMenus();
+        same = first && menus.size() == 1 && menus.front() == first.data();
         visible = first && first->isVisible();
     });
     EXPECT_TRUE(same) << "a second click opened another menu";
@@ -389,7 +392,7 @@ TEST_F(EventsDuringSave, TheWindowTakesNoInputAndTheTrayIconBringsTheBoxForward)
     ASSERT_EQ(OnItem("Activate").type(), QDBusMessage::ReplyMessage);
     Drain();
     bool menuOpen = true;
-    Call([&] { menuOpen = w.Window().OpenMenu() && w.Window().OpenMenu()->isVisible(); });
+    Call([&] { menuOpen = !OpenMenus().empty(); });
     EXPECT_FALSE(menuOpen) << "no tray menu while Save waits";
     EXPECT_TRUE(MessageBoxOpen("提示"));
     ASSERT_TRUE(PressOk("提示"));

@@ -24,7 +24,6 @@ std::int64_t Echoer::Echo(const std::string& host, int timeoutMs) {
     if (!channel_) {
         channel_ = open_();
         if (!channel_) return -1;
-        ++opened_;
     }
     const EchoChannel::Reply reply = channel_->Echo(*address_, deadline);
     const Clock::time_point end = now_();
@@ -37,8 +36,8 @@ std::int64_t Echoer::Echo(const std::string& host, int timeoutMs) {
     return -1;
 }
 
-EchoMonitor::EchoMonitor(OpenEchoChannel open)
-    : echoer_(std::move(open)),
-      latest_([this](const Request& r) { return echoer_.Echo(r.host, r.timeoutMs); }, std::int64_t{-1}) {}
+EchoMonitor::EchoMonitor(OpenEchoChannel open, Resolver& resolver)
+    : echoer_(std::move(open), resolver),
+      latest_([this](const std::string& host) { return echoer_.Echo(host, kEchoTimeoutMs); }, std::int64_t{-1}) {}
 
 }  // namespace tavro::net

@@ -54,9 +54,6 @@ public:
     // trip in ms, or -1 when no answer came.
     std::int64_t Echo(const std::string& host, int timeoutMs);
 
-    // How many times a channel has been opened.
-    std::uint64_t ChannelsOpened() const { return opened_; }
-
 private:
     OpenEchoChannel open_;
     Resolver& resolver_;
@@ -66,32 +63,26 @@ private:
     std::optional<Address> address_;
     Clock::time_point lookedUp_{};
     Clock::time_point heard_{};  // the last answer, or the lookup when none has come since
-    std::uint64_t opened_ = 0;
 };
+
+// How long an echo waits for its answer.
+constexpr int kEchoTimeoutMs = 2000;
 
 // The latest echo for a window that asks every second and must never wait (see platform/net/latest.h).
 class EchoMonitor {
 public:
-    explicit EchoMonitor(OpenEchoChannel open);
+    // `resolver` must outlive the monitor.
+    EchoMonitor(OpenEchoChannel open, Resolver& resolver);
     EchoMonitor(const EchoMonitor&) = delete;
     EchoMonitor& operator=(const EchoMonitor&) = delete;
 
-    // The latest finished measurement (-1: no answer, or none finished yet); starts a new one with this host and
-    // timeout unless one is running.
-    std::int64_t Ping(const std::string& host, int timeoutMs) { return latest_.Get(Request{host, timeoutMs}); }
-
-    // For measuring the monitor itself: how many echoes have finished, and how long the last one took.
-    std::uint64_t Finished() { return latest_.Finished(); }
-    std::int64_t LastDurationMs() { return latest_.LastDurationMs(); }
+    // The latest finished echo's round trip (-1: no answer, or none finished yet); sends a new echo to `host` unless
+    // one is out.
+    std::int64_t Ms(const std::string& host) { return latest_.Get(host); }
 
 private:
-    struct Request {
-        std::string host;
-        int timeoutMs = 0;
-    };
-
     Echoer echoer_;  // the worker's only; made before the worker starts and outlives it
-    Latest<Request, std::int64_t> latest_;
+    Latest<std::string, std::int64_t> latest_;
 };
 
 }  // namespace tavro::net

@@ -308,4 +308,10 @@ std::optional<std::string> HttpFetch(Connector& connector, const std::string& ur
     return parser.TakeBody();
 }
 
+std::optional<HttpResponse> FetchPage(Connector& connector, const std::string& url) {
+    std::optional<std::string> body = HttpFetch(connector, url);
+    if (!body) return std::nullopt;
+    return HttpResponse{std::move(*body), SteadyClockMs()};
+}
+
 }  // namespace tavro::net

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "core/ports.h"
+
 namespace tavro::net {
 
 using Clock = std::chrono::steady_clock;
@@ -39,9 +41,6 @@ public:
     virtual std::unique_ptr<Stream> Connect(const std::string& host, unsigned short port,
                                             Clock::time_point deadline) = 0;
 };
-
-// The platform's own sockets (Winsock on Windows, POSIX elsewhere); defined once per platform.
-Connector& SystemConnector();
 
 struct HttpUrl {
     std::string host;  // without brackets for an IPv6 literal
@@ -106,9 +105,9 @@ private:
 // than `bodyLimit` counts as a failure rather than being cut, so the page parser never sees half a page.
 std::optional<std::string> HttpFetch(Connector& connector, const std::string& url, int deadlineMs = kHttpDeadlineMs,
                                      std::size_t bodyLimit = kHttpBodyLimit);
-inline std::optional<std::string> HttpFetch(const std::string& url, int deadlineMs = kHttpDeadlineMs,
-                                            std::size_t bodyLimit = kHttpBodyLimit) {
-    return HttpFetch(SystemConnector(), url, deadlineMs, bodyLimit);
-}
+
+// The page as the program fetches it: HttpFetch's body, stamped with SteadyClockMs the moment its last byte is in, on
+// the thread that received it.
+std::optional<HttpResponse> FetchPage(Connector& connector, const std::string& url);
 
 }  // namespace tavro::net

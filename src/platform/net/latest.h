@@ -1,13 +1,13 @@
 // A measurement that a window asks for every second and must never wait on: the window gets the latest finished
-// result at once, and a new measurement starts on a worker thread whenever none is running.
+// result at once, and a new measurement starts on the worker whenever none is running.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
+
+#include "platform/net/errand.h"
 
 namespace tavro::net {
 
@@ -17,12 +17,10 @@ public:
     using Measure = std::function<Result(const Request&)>;
 
     Latest(Measure measure, Result none) : measure_(std::move(measure)), latest_(none), none_(none) {
-        worker_ = std::thread([this] {
-            // Nothing may leave a thread's entry; without the worker the result stays at `none`.
-            try {
-                Run();
-            } catch (...) {
-            }
+        // One worker for every measurement; without it the result stays at `none`.
+        worker_ = Errand<bool>::Start([this] {
+            Run();
+            return true;
         });
     }
     // Waits for a running measurement, which its own bound ends.
@@ -32,7 +30,7 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        worker_.join();
+        if (worker_) worker_->Wait();
     }
     Latest(const Latest&) = delete;
     Latest& operator=(const Latest&) = delete;
@@ -55,16 +53,6 @@ public:
         return latest;
     }
 
-    // For measuring the measurer: how many have finished, and how long the last one took.
-    std::uint64_t Finished() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return finished_;
-    }
-    std::int64_t LastDurationMs() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lastDurationMs_;
-    }
-
 private:
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -75,18 +63,14 @@ private:
             running_ = true;
             const Request request = request_;
             lock.unlock();
-            const auto start = std::chrono::steady_clock::now();
             Result result = none_;
             try {
                 result = measure_(request);
             } catch (...) {
                 result = none_;
             }
-            const auto took = std::chrono::steady_clock::now() - start;
             lock.lock();
             latest_ = result;
-            lastDurationMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-            ++finished_;
             running_ = false;
         }
     }
@@ -100,9 +84,7 @@ private:
     Request request_{};
     Result latest_;
     const Result none_;
-    std::uint64_t finished_ = 0;
-    std::int64_t lastDurationMs_ = 0;
-    std::thread worker_;
+    std::shared_ptr<Errand<bool>> worker_;
 };
 
 }  // namespace tavro::net

@@ -6,9 +6,7 @@
 // once, which bounds the threads even when every name hangs.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,7 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "platform/net/errand.h"
 
 namespace tavro::net {
 
@@ -34,71 +33,51 @@ public:
     // in flight shares that lookup; a new key while the most keys are in flight gives nothing at once.
     std::optional<Result> Run(const std::string& key, std::function<Result()> work,
                               std::chrono::steady_clock::time_point deadline) {
-        std::shared_ptr<Flight> flight;
+        std::shared_ptr<Errand<Result>> flight;
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
             const auto found = state_->inFlight.find(key);
             if (found != state_->inFlight.end()) {
-                flight = found->second;
+                flight = found->second.errand;
             } else {
                 if (state_->inFlight.size() >= state_->maxNames) return std::nullopt;
-                flight = std::make_shared<Flight>();
-                try {
-                    // The thread holds the shared state, not this object: it may finish after this object is gone.
-                    std::thread([state = state_, key, flight, work = std::move(work)] {
-                        std::optional<Result> looked;
-                        // Nothing may leave a thread's entry: an exception here would end the whole program.
-                        try {
-                            looked = work();
-                        } catch (...) {
-                            looked.reset();
+                const std::uint64_t id = ++state_->started;
+                // The name's slot is free before anyone hears of the result, so that a caller who has it can ask
+                // again at once; whichever way the work ends. The work holds the shared state, not this object: it
+                // may finish after this object is gone.
+                flight = Errand<Result>::Start([state = state_, key, id, work = std::move(work)] {
+                    struct FreeSlot {
+                        State& state;
+                        const std::string& key;
+                        std::uint64_t id;
+                        ~FreeSlot() {
+                            std::lock_guard<std::mutex> slots(state.mutex);
+                            const auto mine = state.inFlight.find(key);
+                            if (mine != state.inFlight.end() && mine->second.id == id) state.inFlight.erase(mine);
                         }
-                        // The name's slot is free before anyone hears of the result, so that a caller who has it
-                        // can ask again at once.
-                        {
-                            std::lock_guard<std::mutex> slots(state->mutex);
-                            const auto mine = state->inFlight.find(key);
-                            if (mine != state->inFlight.end() && mine->second == flight) state->inFlight.erase(mine);
-                        }
-                        std::lock_guard<std::mutex> done(flight->mutex);
-                        flight->result = std::move(looked);
-                        flight->done = true;
-                        flight->doneSignal.notify_all();
-                    }).detach();
-                } catch (...) {
-                    return std::nullopt;  // no thread to be had
-                }
-                ++state_->started;
-                // Under the lock still, so the thread cannot look for its slot before it is there.
-                state_->inFlight.emplace(key, flight);
+                    } freeSlot{*state, key, id};
+                    return work();
+                });
+                if (!flight) return std::nullopt;  // no thread to be had
+                // Under the lock still, so the work cannot look for its slot before it is there.
+                state_->inFlight.emplace(key, Slot{id, flight});
             }
         }
-        std::unique_lock<std::mutex> lock(flight->mutex);
-        if (!flight->doneSignal.wait_until(lock, deadline, [&] { return flight->done; })) return std::nullopt;
-        return flight->result;
-    }
-
-    // How many lookup threads have been started.
-    std::uint64_t Started() const { return state_->started.load(); }
-    // How many keys have a lookup in flight now.
-    std::size_t InFlight() const {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        return state_->inFlight.size();
+        if (!flight->WaitUntil(deadline)) return std::nullopt;
+        return flight->Result();
     }
 
 private:
-    // Shared between the callers and the lookup's thread, which may outlive every caller's wait.
-    struct Flight {
-        std::mutex mutex;
-        std::condition_variable doneSignal;
-        bool done = false;
-        std::optional<Result> result;
+    struct Slot {
+        std::uint64_t id;  // which lookup of the name holds the slot
+        std::shared_ptr<Errand<Result>> errand;
     };
+    // Shared between the callers and the lookups, which may outlive every caller's wait.
     struct State {
         std::mutex mutex;
-        std::map<std::string, std::shared_ptr<Flight>> inFlight;
+        std::map<std::string, Slot> inFlight;
         std::size_t maxNames = kDefaultMaxNames;
-        std::atomic<std::uint64_t> started{0};
+        std::uint64_t started = 0;
     };
 
     std::shared_ptr<State> state_;

@@ -60,7 +60,7 @@ std::vector<Address> InterleaveFamilies(const std::vector<Address>& addresses) {
     return ordered;
 }
 
-Resolver::Resolver(NameLookup lookup) : original_(std::move(lookup)), lookup_(original_) {}
+Resolver::Resolver(NameLookup lookup) : lookup_(std::move(lookup)) {}
 
 std::vector<Address> Resolver::ResolveBefore(const std::string& host, unsigned short port, int family,
                                              Clock::time_point deadline) {
@@ -72,21 +72,11 @@ std::vector<Address> Resolver::ResolveBefore(const std::string& host, unsigned s
         found = lookups_
                     .Run(
                         host + '\n' + std::to_string(family),
-                        [lookup = Lookup(), host, family] { return lookup(host, family); }, deadline)
+                        [lookup = lookup_, host, family] { return lookup(host, family); }, deadline)
                     .value_or(std::vector<Address>{});
     }
     for (Address& a : found) SetPort(a, port);
     return found;
-}
-
-void Resolver::ReplaceLookup(NameLookup lookup) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lookup_ = lookup ? std::move(lookup) : original_;
-}
-
-NameLookup Resolver::Lookup() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lookup_;
 }
 
 Resolver& SystemResolver() {

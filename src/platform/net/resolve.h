@@ -23,8 +23,8 @@ using NameLookup = std::function<std::vector<Address>(const std::string& name, i
 // getaddrinfo.
 std::vector<Address> SystemNameLookup(const std::string& name, int family);
 
-// Lookups through one NameLookup, sharing one bound. The program has one (SystemResolver), which the echo and the
-// page fetch share.
+// Lookups through one NameLookup, sharing one bound. The program has one (SystemResolver), which it hands to the
+// network, whose echo and page fetch share it.
 class Resolver {
 public:
     explicit Resolver(NameLookup lookup = &SystemNameLookup);
@@ -36,20 +36,8 @@ public:
     std::vector<Address> ResolveBefore(const std::string& host, unsigned short port, int family,
                                        Clock::time_point deadline);
 
-    // How many lookup threads have been started, and how many names are being looked up now.
-    std::uint64_t LookupsStarted() const { return lookups_.Started(); }
-    std::size_t LookupsInFlight() const { return lookups_.InFlight(); }
-
-    // Puts `lookup` in place of the one given at the start, for the lookups that start from now on; nullptr puts
-    // that one back. A test's stand-in for the system's resolver, in a program that uses SystemResolver().
-    void ReplaceLookup(NameLookup lookup);
-
 private:
-    NameLookup Lookup();
-
-    const NameLookup original_;
-    std::mutex mutex_;
-    NameLookup lookup_;
+    const NameLookup lookup_;
     OneInFlight<std::vector<Address>> lookups_;
 };
 
@@ -66,7 +54,6 @@ constexpr std::chrono::milliseconds kConnectAttemptDelay{250};
 // Streams to hosts found through `resolver`, which must outlive the connector. A name's addresses are tried in
 // InterleaveFamilies' order as RFC 8305 ("Happy Eyeballs") races them: each next attempt starts `attemptDelay` after
 // the one before, or at once when one fails, and the first to connect wins; all within the one deadline.
-// SystemConnector() is the one over SystemResolver().
 std::unique_ptr<Connector> MakeConnector(Resolver& resolver,
                                          std::chrono::milliseconds attemptDelay = kConnectAttemptDelay);
 

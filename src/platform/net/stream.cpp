@@ -130,9 +130,4 @@ std::unique_ptr<Connector> MakeConnector(Resolver& resolver, std::chrono::millis
     return std::make_unique<SocketConnector>(resolver, attemptDelay);
 }
 
-Connector& SystemConnector() {
-    static SocketConnector connector(SystemResolver(), kConnectAttemptDelay);
-    return connector;
-}
-
 }  // namespace tavro::net

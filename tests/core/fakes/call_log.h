@@ -1,5 +1,5 @@
-// One log of every call the fakes see, in the order they saw them, shared by the window, the runtime and the
-// system so that tests can check the order of effects across the three.
+// One log of every call the fakes see, in the order they saw them, shared by the window and every part of the
+// computer so that tests can check the order of effects across them.
 #pragma once
 
 #include <cstddef>

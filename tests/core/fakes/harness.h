@@ -1,5 +1,5 @@
-// Everything a handler test needs: the three fakes on one shared log, fresh program state, and the context that
-// ties them together.
+// Everything a handler test needs: the fakes on one shared log, fresh program state, and the context that ties them
+// together.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,25 +7,31 @@
 #include <string>
 
 #include "app/lifecycle.h"
+#include "app/save_restore.h"
 #include "fakes/call_log.h"
-#include "fakes/fake_runtime.h"
-#include "fakes/fake_system.h"
+#include "fakes/fake_computer.h"
+#include "fakes/fake_settings.h"
 #include "fakes/fake_window.h"
 #include "nettime/nettime.h"
 #include "scheduler/scheduler.h"
-#include "settings/ini.h"
-#include "settings/settings.h"
 #include "ui/clock.h"
+#include "ui/facts.h"
 
 namespace tavro::test {
 
 struct Harness {
     CallLog log;
     FakeWindow window{log};
-    FakeRuntime runtime{log, window};
-    FakeSystem system{log};
+    FakeSettings settings{log};
+    FakeClock clock{log};
+    FakePower power{log};
+    FakePrograms programs{log};
+    FakeNetwork network{log};
+    FakeFacts facts{log};
+    FakeAutostart autostart{log};
     ScheduleState state;
-    Context ctx{window, runtime, system, state};
+    Capabilities capabilities{clock, settings, power, programs, network, facts, autostart, kPublicHosts};
+    Context ctx{capabilities, window, state};
 
     // A new start of the program over the same program directory: the window back to its layout, the state empty,
     // the log cleared. The settings file stays.
@@ -37,8 +43,10 @@ struct Harness {
 
     // A settings key written through the real INI writer, as a hand edit or an earlier Save would leave it.
     void Store(const std::string& key, const std::string& value) {
-        ASSERT_TRUE(WriteIniValueToFile(runtime.HostSettingsPath(), "config", key, value)) << key;
+        ASSERT_TRUE(settings.File().Write({{key, value}})) << key;
     }
+    // A settings key as the file holds it, read without a log entry.
+    std::string Stored(const std::string& key) { return settings.File().Read(key); }
 };
 
 }  // namespace tavro::test

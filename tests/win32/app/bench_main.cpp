@@ -31,58 +31,78 @@
 
 #include "core/layout.h"
 #include "harness.h"
+#include "loopback_hosts.h"
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/main_window.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/services.h"
+#include "platform/win32/system/autostart.h"
+#include "platform/win32/system/clock.h"
+#include "platform/win32/system/facts.h"
+#include "platform/win32/system/network.h"
+#include "platform/win32/system/program_folder.h"
+#include "platform/win32/system/tray.h"
+#include "settings/settings_file.h"
 #include "test_server.h"
 
 namespace tavro::bench {
 namespace {
 
-class SafeSystem final : public ForwardingSystem {
+// The computer the bench's windows run on: its real network and facts, and nothing that shuts down, ends a process,
+// starts a program, deletes a file, plays music or sets the clock.
+class SafeComputer final : public Power, public ProgramsAndFiles, public Network, public ComputerFacts, public Clock {
 public:
-    explicit SafeSystem(std::unique_ptr<System> real) : ForwardingSystem(*real), real_(std::move(real)) {}
-    bool ShutdownSystem(ShutdownMode, bool) override { return false; }
+    bool Shutdown(ShutdownMode) override { return false; }
     bool DisplayOff() override { return false; }
-    bool MonitorOff() override { return false; }
-    bool KillProcessByName(const std::string&) override { return false; }
+    bool EndProcesses(const std::string&) override { return false; }
+    bool Run(const std::string&) override { return false; }
+    bool RemoveFile(const std::string&) override { return false; }
+    bool PlayMusic(const std::string&) override { return false; }
+    void StopMusic() override {}
+    DateTime Now() override { return localClock_.Now(); }
+    std::int64_t MonotonicMs() override { return SteadyClockMs(); }
+    bool Set(const DateTime&) override { return false; }
     // Only pages of this machine are fetched.
-    std::optional<HttpResponse> HttpGet(const std::string& url) override {
+    std::optional<HttpResponse> FetchPage(const std::string& url) override {
         if (url.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
         const ULONGLONG start = GetTickCount64();
-        std::optional<HttpResponse> page = real_->HttpGet(url);
+        std::optional<HttpResponse> page = network_.FetchPage(url);
         fetchMs += static_cast<long long>(GetTickCount64() - start);
         return page;
     }
     long long fetchMs = 0;
     // The echo goes to this machine whatever the settings name, except to the silent host of the bench's own
     // network namespace when one was given.
-    std::int64_t Ping(const std::string& host, int timeoutMs) override {
+    std::int64_t EchoMs(const std::string& host) override {
         if (quiet) return 1;
-        if (!silentHost.empty()) return host == silentHost ? real_->Ping(host, timeoutMs) : -1;
-        return real_->Ping("127.0.0.1", timeoutMs);
+        if (!silentHost.empty()) return host == silentHost ? network_.EchoMs(host) : -1;
+        return network_.EchoMs("127.0.0.1");
     }
     std::string silentHost;
-    std::int64_t CpuUsage() override { return quiet ? 0 : real_->CpuUsage(); }
+    std::int64_t CpuUsage() override { return quiet ? 0 : facts_.CpuUsage(); }
     bool quiet = false;
-    std::string ComputerName() override { return quiet ? "PC" : real_->ComputerName(); }
-    std::string ProcessorName() override { return quiet ? "CPU" : real_->ProcessorName(); }
-    std::int64_t MemorySizeMB() override { return quiet ? 1 : real_->MemorySizeMB(); }
-    std::string LocalIpAddress() override { return quiet ? "127.0.0.1" : real_->LocalIpAddress(); }
+    std::string ComputerName() override { return quiet ? "PC" : facts_.ComputerName(); }
+    std::string ProcessorName() override { return quiet ? "CPU" : facts_.ProcessorName(); }
+    std::int64_t MemorySizeMB() override { return quiet ? 1 : facts_.MemorySizeMB(); }
+    std::string LocalIpAddress() override { return quiet ? "127.0.0.1" : facts_.LocalIpAddress(); }
 
 private:
-    std::unique_ptr<System> real_;
+    win32::WindowsLocalClock localClock_;
+    win32::Win32Network network_{net::SystemResolver()};
+    win32::Win32Facts facts_;
 };
 
-RuntimeActions HarmlessActions() {
-    RuntimeActions a;
-    a.setClock = [](const DateTime&) { return false; };
-    a.runProgram = [](const std::string&, bool, int) { return false; };
-    a.deleteFile = [](const std::string&) { return false; };
-    a.playMusic = [](int, const std::string&) { return false; };
-    return a;
-}
+// The window of the program as it starts, on the safe computer, with the program's own settings file, autostart and
+// tray.
+struct BenchWindow {
+    SafeComputer computer;
+    SettingsFile settings{test::SettingsPath()};
+    win32::RegistryAutostart autostart{win32::ProgramDirectory()};
+    win32::ShellNotificationArea tray;
+    win32::MainWindow main{
+        {computer, settings, computer, computer, computer, computer, autostart, test::kLoopbackHosts},
+        tray,
+        [](Ctl, Prop) { std::printf("fault: a control was used after the window was destroyed\n"); }};
+};
 
 double FileTimeMs(const FILETIME& ft) {
     ULARGE_INTEGER u;
@@ -150,14 +170,11 @@ LRESULT CALLBACK WatchClock(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 int Start(HINSTANCE instance, bool quiet) {
     FILETIME entered;
     GetSystemTimeAsFileTime(&entered);
-    win32::MainWindow* window = nullptr;
-    SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
-    system.quiet = quiet;
+    BenchWindow bench;
+    bench.computer.quiet = quiet;
     FILETIME made;
     GetSystemTimeAsFileTime(&made);
-    win32::MainWindow main(system, HarmlessActions());
-    window = &main;
-    if (!main.Create(instance)) return 1;
+    if (!bench.main.Create(instance)) return 1;
     FILETIME created, exited, kernel, user, now;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     GetSystemTimeAsFileTime(&now);
@@ -181,20 +198,19 @@ void StopSender(std::atomic<bool>& stop, const std::atomic<bool>& finished, std:
     sender.join();
 }
 
-std::wstring SettingsFile() {
+std::wstring SettingsPathW() {
     return win32::Widen(test::SettingsPath());
 }
 
 int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const std::string& silentHost) {
-    win32::MainWindow* window = nullptr;
-    SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
+    BenchWindow bench;
+    SafeComputer& system = bench.computer;
+    win32::MainWindow& main = bench.main;
     system.quiet = quietSystem;
     system.silentHost = silentHost;
-    // The live clock's echo reads its host from the settings at every tick.
+    // The live clock's echo reads its host from the settings at its first tick.
     if (!silentHost.empty())
-        WritePrivateProfileStringW(L"config", L"pinghost", win32::Widen(silentHost).c_str(), SettingsFile().c_str());
-    win32::MainWindow main(system, HarmlessActions());
-    window = &main;
+        WritePrivateProfileStringW(L"config", L"pinghost", win32::Widen(silentHost).c_str(), SettingsPathW().c_str());
     if (!main.Create(instance)) return 1;
     HWND hwnd = main.Handle();
     g_clock.label = main.ControlHandle(Ctl::ClockLine);
@@ -267,8 +283,8 @@ int Idle(HINSTANCE instance, int seconds, bool probeOn, bool quietSystem, const 
     // What the user sees of the echo at the end: " -1 毫秒" when the host never answered.
     if (!silentHost.empty()) std::printf("latency_caption %s\n", main.GetText(Ctl::Latency).c_str());
     std::fflush(stdout);
-    main.RuntimePort().DestroyMainWindow(Ctl::MainWindow);
-    if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsFile().c_str());
+    main.Destroy();
+    if (!silentHost.empty()) WritePrivateProfileStringW(L"config", L"pinghost", nullptr, SettingsPathW().c_str());
     return 0;
 }
 
@@ -276,12 +292,11 @@ int SaveSilent(HINSTANCE instance) {
     TestServer server;
     server.Alias("/stime.asp", "/silent");
     const std::wstring host = L"127.0.0.1:" + std::to_wstring(server.port());
-    WritePrivateProfileStringW(L"config", L"timehost", host.c_str(), SettingsFile().c_str());
+    WritePrivateProfileStringW(L"config", L"timehost", host.c_str(), SettingsPathW().c_str());
 
-    win32::MainWindow* window = nullptr;
-    SafeSystem system(win32::MakeWin32System([&] { return window ? window->Handle() : HWND{}; }));
-    win32::MainWindow main(system, HarmlessActions());
-    window = &main;
+    BenchWindow bench;
+    SafeComputer& system = bench.computer;
+    win32::MainWindow& main = bench.main;
     if (!main.Create(instance)) return 1;
     HWND hwnd = main.Handle();
     main.SetTicked(Ctl::SyncTime, true);
@@ -358,8 +373,8 @@ int SaveSilent(HINSTANCE instance) {
     std::printf("status %s\n", main.GetText(Ctl::ClockLine).c_str());
     std::printf("longest_unresponsive_ms %.1f\n", static_cast<double>(worstUs.load()) / 1000.0);
     std::fflush(stdout);
-    main.RuntimePort().DestroyMainWindow(Ctl::MainWindow);
-    WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsFile().c_str());
+    main.Destroy();
+    WritePrivateProfileStringW(L"config", L"timehost", nullptr, SettingsPathW().c_str());
     return 0;
 }
 

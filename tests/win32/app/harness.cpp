@@ -10,10 +10,11 @@
 #include "app/routes.h"
 #include "control_names.h"
 #include "core/layout.h"
+#include "loopback_hosts.h"
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/services.h"
-#include "platform/win32/system/tray.h"
+#include "platform/win32/system/clock.h"
+#include "platform/win32/system/program_folder.h"
 
 namespace tavro::test {
 namespace {
@@ -41,90 +42,95 @@ LRESULT CALLBACK CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool RecordingSystem::ShutdownSystem(ShutdownMode mode, bool force) {
-    Record("ShutdownSystem(" + std::to_string(static_cast<int>(mode)) + "," + (force ? "force" : "no force") + ")");
+bool RecordingComputer::Shutdown(ShutdownMode mode) {
+    Record("ShutdownSystem(" + std::to_string(static_cast<int>(mode)) + ")");
     return true;
 }
-bool RecordingSystem::DisplayOff() {
+bool RecordingComputer::DisplayOff() {
     Record("DisplayOff");
     return true;
 }
-bool RecordingSystem::MonitorOff() {
-    Record("MonitorOff");
+bool RecordingComputer::EndProcesses(const std::string& name) {
+    Record("EndProcesses(" + name + ")");
     return true;
 }
-bool RecordingSystem::KillProcessByName(const std::string& name) {
-    Record("KillProcessByName(" + name + ")");
+bool RecordingComputer::Run(const std::string& commandLine) {
+    Record("RunProgram(" + commandLine + ")");
     return true;
 }
-std::optional<HttpResponse> RecordingSystem::HttpGet(const std::string& url) {
+bool RecordingComputer::RemoveFile(const std::string& path) {
+    Record("DeleteFile(" + path + ")");
+    return true;
+}
+bool RecordingComputer::PlayMusic(const std::string& file) {
+    Record("PlayMusic(" + file + ")");
+    return true;
+}
+std::optional<HttpResponse> RecordingComputer::FetchPage(const std::string& url) {
     Record("HttpGet(" + url + ")");
     const std::size_t start = url.find("://");
     const std::size_t host = start == std::string::npos ? 0 : start + 3;
     OnLoopback(url.substr(host, url.find('/', host) - host));
     return std::nullopt;
 }
-bool RecordingSystem::OnLoopback(const std::string& host) {
+bool RecordingComputer::OnLoopback(const std::string& host) {
     if (host == "127.0.0.1" || host.rfind("127.0.0.1:", 0) == 0) return true;
     Record("outside host asked: " + host);
     ++outside_;
     return false;
 }
-bool RecordingSystem::ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) {
+void RecordingComputer::RecordBalloon(const std::string& title, const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     balloons_.push_back({title, text});
-    return true;
 }
-std::vector<std::string> RecordingSystem::Actions() {
+std::vector<std::string> RecordingComputer::Actions() {
     std::lock_guard<std::mutex> lock(mutex_);
     return actions_;
 }
-std::vector<RecordingSystem::Balloon> RecordingSystem::Balloons() {
+std::vector<RecordingComputer::Balloon> RecordingComputer::Balloons() {
     std::lock_guard<std::mutex> lock(mutex_);
     return balloons_;
 }
-void RecordingSystem::Record(std::string action) {
+void RecordingComputer::Record(std::string action) {
     std::lock_guard<std::mutex> lock(mutex_);
     actions_.push_back(std::move(action));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-RunningApp::RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls, TrayAdds trayAdds)
-    : system_(system),
+bool RunningApp::ClockOfTest::Set(const DateTime& t) {
+    app_.computer_.Record("SetSystemClock");
+    return calls_ == ClockCalls::Real && win32::WindowsLocalClock().Set(t) == win32::ClockAttempt::Set;
+}
+
+bool RunningApp::TrayOfTest::AddIcon(HWND window, HICON icon, const std::string& tip) {
+    ++app_.trayAddsTried_;
+    return !app_.trayAddsRefused_ && real_.AddIcon(window, icon, tip);
+}
+
+bool RunningApp::TrayOfTest::ShowBalloon(HWND, const std::string& title, const std::string& text) {
+    app_.computer_.RecordBalloon(title, text);
+    return true;
+}
+
+RunningApp::RunningApp(RecordingComputer& computer, TestClock& clock, ClockCalls clockCalls, TrayAdds trayAdds)
+    : computer_(computer),
       clock_(clock),
+      clockPort_(*this, clockCalls),
+      settings_(SettingsPath()),
+      autostart_(win32::ProgramDirectory()),
+      tray_(*this),
       trayAddsRefused_(trayAdds == TrayAdds::Refused),
       controls_(kControlCount, nullptr) {
-    thread_ = std::thread([this, clockCalls] {
-        RuntimeActions actions;
-        actions.now = [this] { return clock_.Get(); };
-        actions.setClock = [this, clockCalls](const DateTime& t) {
-            system_.Record("SetSystemClock");
-            return clockCalls == ClockCalls::Real && win32::Win32SetSystemClock(t);
-        };
-        actions.runProgram = [this](const std::string& line, bool wait, int show) {
-            system_.Record("RunProgram(" + line + "," + (wait ? "wait" : "no wait") + "," + std::to_string(show) + ")");
-            return true;
-        };
-        actions.deleteFile = [this](const std::string& path) {
-            system_.Record("DeleteFile(" + path + ")");
-            return true;
-        };
-        actions.playMusic = [this](int count, const std::string& file) {
-            system_.Record("PlayMusic(" + std::to_string(count) + "," + file + ")");
-            return true;
-        };
-        win32::RuntimeHooks hooks;
-        hooks.addTrayIcon = [this](HWND window, HICON icon, const std::string& tip) {
-            ++trayAddsTried_;
-            return !trayAddsRefused_ && win32::AddTrayIcon(window, icon, tip);
-        };
+    thread_ = std::thread([this] {
         // Loud: a read or write of a destroyed control is a fault wherever it happens.
         auto alarm = [this](Ctl c, Prop p) {
             ++destroyedControlUses_;
             std::fprintf(stderr, "FAULT: %s.%s used after the window was destroyed\n", ControlName(c), PropName(p));
         };
-        win32::MainWindow window(system_, actions, hooks, alarm);
+        win32::MainWindow window(
+            {clockPort_, settings_, computer_, computer_, computer_, computer_, autostart_, kLoopbackHosts}, tray_,
+            alarm);
         bool ok = window.Create(GetModuleHandleW(nullptr));
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -154,7 +160,7 @@ RunningApp::~RunningApp() {
         thread_.detach();
     }
     EXPECT_EQ(destroyedControlUses_.load(), 0) << "controls were used after the window was destroyed";
-    EXPECT_EQ(system_.OutsideHostsAsked(), 0) << "the program asked for a host beyond the loopback";
+    EXPECT_EQ(computer_.OutsideHostsAsked(), 0) << "the program asked for a host beyond the loopback";
 }
 
 void RunningApp::Call(const std::function<void(win32::MainWindow&)>& f) {

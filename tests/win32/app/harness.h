@@ -1,4 +1,4 @@
-// Runs the real main window on a thread of its own, with a recording System and a settable clock, and drives it
+// Runs the real main window on a thread of its own, with a recording computer and a settable clock, and drives it
 // from the test's thread by posting messages, the way the user's clicks and the timers reach it.
 #pragma once
 
@@ -18,22 +18,29 @@
 #include "core/ports.h"
 #include "machine_io.h"
 #include "platform/win32/app/main_window.h"
+#include "platform/win32/system/autostart.h"
+#include "platform/win32/system/tray.h"
+#include "settings/settings_file.h"
 
 namespace tavro::test {
 
-// The operating system as far as the window reaches it, answering with fixed facts and recording every action.
-class RecordingSystem : public System {
+// The computer as far as the window reaches it (power, programs and files, the network, its facts), answering with
+// fixed facts and recording every action; and the tray icon's balloons.
+class RecordingComputer : public Power, public ProgramsAndFiles, public Network, public ComputerFacts {
 public:
     struct Balloon {
         std::string title, text;
     };
 
-    bool ShutdownSystem(ShutdownMode mode, bool force) override;
+    bool Shutdown(ShutdownMode mode) override;
     bool DisplayOff() override;
-    bool MonitorOff() override;
-    bool KillProcessByName(const std::string& name) override;
-    std::optional<HttpResponse> HttpGet(const std::string& url) override;
-    std::int64_t Ping(const std::string& host, int) override {
+    bool EndProcesses(const std::string& name) override;
+    bool Run(const std::string& commandLine) override;
+    bool RemoveFile(const std::string& path) override;
+    bool PlayMusic(const std::string& file) override;
+    void StopMusic() override {}
+    std::optional<HttpResponse> FetchPage(const std::string& url) override;
+    std::int64_t EchoMs(const std::string& host) override {
         OnLoopback(host);
         return 12;
     }
@@ -50,7 +57,7 @@ public:
     std::string ProcessorName() override { return facts.processorName; }
     std::int64_t MemorySizeMB() override { return facts.memoryMB; }
     std::string LocalIpAddress() override { return facts.ipAddress; }
-    bool ShowTrayBalloon(Ctl, const std::string& title, const std::string& text, int, int) override;
+    void RecordBalloon(const std::string& title, const std::string& text);
 
     // Every action taken, in order, as "name(arguments)".
     std::vector<std::string> Actions();
@@ -86,7 +93,7 @@ private:
     DateTime now_;
 };
 
-// How the window's SetSystemClock goes: recorded and refused, or recorded and then made for real. Real calls are for
+// How setting the window's clock goes: recorded and refused, or recorded and then made for real. Real calls are for
 // test programs run with the right to change the host's clock dropped, where Wine accepts only a time within half a
 // second of now and never changes the host's clock.
 enum class ClockCalls { Recorded, Real };
@@ -97,7 +104,7 @@ enum class TrayAdds { Real, Refused };
 
 class RunningApp {
 public:
-    RunningApp(RecordingSystem& system, TestClock& clock, ClockCalls clockCalls = ClockCalls::Recorded,
+    RunningApp(RecordingComputer& computer, TestClock& clock, ClockCalls clockCalls = ClockCalls::Recorded,
                TrayAdds trayAdds = TrayAdds::Real);
     // Ends the program through "退出" if it still runs; fails the test if the window's controls were used after it
     // was destroyed or the program asked for a host beyond the loopback.
@@ -138,8 +145,37 @@ public:
     int DestroyedControlUses() const { return destroyedControlUses_; }
 
 private:
-    RecordingSystem& system_;
+    // The clock the window reads: the test's, with every setting recorded.
+    class ClockOfTest final : public Clock {
+    public:
+        ClockOfTest(RunningApp& app, ClockCalls calls) : app_(app), calls_(calls) {}
+        DateTime Now() override { return app_.clock_.Get(); }
+        std::int64_t MonotonicMs() override { return SteadyClockMs(); }
+        bool Set(const DateTime& t) override;
+
+    private:
+        RunningApp& app_;
+        ClockCalls calls_;
+    };
+    // The taskbar's notification area, with its adds refused while the test says so and its balloons recorded.
+    class TrayOfTest final : public win32::NotificationArea {
+    public:
+        explicit TrayOfTest(RunningApp& app) : app_(app) {}
+        bool AddIcon(HWND window, HICON icon, const std::string& tip) override;
+        void RemoveIcon(HWND window) override { real_.RemoveIcon(window); }
+        bool ShowBalloon(HWND, const std::string& title, const std::string& text) override;
+
+    private:
+        RunningApp& app_;
+        win32::ShellNotificationArea real_;
+    };
+
+    RecordingComputer& computer_;
     TestClock& clock_;
+    ClockOfTest clockPort_;
+    SettingsFile settings_;
+    win32::RegistryAutostart autostart_;
+    TrayOfTest tray_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable ready_;

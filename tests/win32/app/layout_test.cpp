@@ -37,7 +37,7 @@ protected:
         app.reset();
         ResetMachineState();
     }
-    RecordingSystem system;
+    RecordingComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};
     std::unique_ptr<RunningApp> app;
 };
@@ -378,7 +378,7 @@ TEST_F(WindowLayoutTest, EveryValueStaysInsideItsOwnLabelAtEveryDpi) {
     const std::vector<RealValue> rows = RealValues();
     ASSERT_EQ(kLongestLinuxName.size(), 63u);
 
-    // The facts come from the System port as the window starts, as on a real computer.
+    // The facts come from the computer's facts port as the window starts, as on a real computer.
     app.reset();
     system.facts.computerName = kLongestLinuxName;
     system.facts.processorName = "AMD Ryzen 7 5800H with Radeon Graphics         ";
@@ -568,7 +568,7 @@ TEST_F(WindowLayoutTest, DpiChangeHandsTheNewFontsOverBeforeDeletingTheOld) {
 TEST_F(WindowLayoutTest, ScreenshotOfTheMainWindow) {
     app->Tick(Ctl::ClockTimer);
     ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::ClockLine).empty(); }));
-    app->Call([](win32::MainWindow& w) { w.RuntimePort().ProcessPendingEvents(); });
+    app->Call([](win32::MainWindow& w) { w.ProcessPendingEvents(); });
     RECT r;
     GetWindowRect(app->Handle(), &r);
     int width = r.right - r.left, height = r.bottom - r.top;

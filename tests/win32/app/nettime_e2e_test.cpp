@@ -14,26 +14,24 @@
 #include "core/codec.h"
 #include "harness.h"
 #include "host_clock_right.h"
-#include "platform/win32/system/services.h"
+#include "platform/win32/system/network.h"
 #include "test_server.h"
 
 namespace tavro::test {
 namespace {
 
 // The real fetch and echo, for this machine only; every power, display and process action is still only recorded.
-class LoopbackNetworkSystem final : public RecordingSystem {
+class LoopbackNetworkComputer final : public RecordingComputer {
 public:
-    std::optional<HttpResponse> HttpGet(const std::string& url) override {
-        RecordingSystem::HttpGet(url);  // recorded, and any host but the loopback counted
+    std::optional<HttpResponse> FetchPage(const std::string& url) override {
+        RecordingComputer::FetchPage(url);  // recorded, and any host but the loopback counted
         if (url.rfind("http://127.0.0.1:", 0) != 0) return std::nullopt;
-        return real_->HttpGet(url);
+        return real_.FetchPage(url);
     }
-    std::int64_t Ping(const std::string& host, int timeoutMs) override {
-        return OnLoopback(host) ? real_->Ping(host, timeoutMs) : -1;
-    }
+    std::int64_t EchoMs(const std::string& host) override { return OnLoopback(host) ? real_.EchoMs(host) : -1; }
 
 private:
-    std::unique_ptr<System> real_ = win32::MakeWin32System([] { return HWND{}; });
+    win32::Win32Network real_{net::SystemResolver()};
 };
 
 SYSTEMTIME Shifted(const SYSTEMTIME& t, std::int64_t seconds) {
@@ -120,7 +118,7 @@ protected:
     }
 
     TestServer server;
-    LoopbackNetworkSystem system;
+    LoopbackNetworkComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};
     std::unique_ptr<RunningApp> app;
 };
@@ -282,9 +280,7 @@ TEST_F(NetworkTimeEndToEnd, DeadHostIsReportedAndTheWindowKeepsWorkingWhileTheFe
 
     // A closed port fails at once, the same way.
     const std::string closedPort = std::to_string(ClosedPort());
-    w.Call([&](win32::MainWindow& m) {
-        m.RuntimePort().WriteIniValue(SettingsPath(), "config", "timehost", "127.0.0.1:" + closedPort);
-    });
+    w.Call([&](win32::MainWindow&) { SettingsFile(SettingsPath()).Write({{"timehost", "127.0.0.1:" + closedPort}}); });
     Save();
     box = WaitForWindow(L"#32770", "网络校时：", 15000);
     ASSERT_NE(box, nullptr);

@@ -13,9 +13,8 @@
 #include "core/layout.h"
 #include "harness.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/services.h"
 #include "platform/win32/system/tray.h"
-#include "settings/ini.h"
+#include "settings/settings_file.h"
 
 namespace tavro::test {
 namespace {
@@ -55,7 +54,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
     }
 
-    RecordingSystem system;
+    RecordingComputer system;
     TestClock clock{At(2026, 12, 13, 9, 5, 7)};  // a Sunday
     std::unique_ptr<RunningApp> app;
 };
@@ -96,7 +95,7 @@ TEST_F(MainWindowTest, FirstStartWritesTheTimeKeysAndTheClockRuns) {
         clock.Set(At(2026, 12, 14, 0, 0, 2));
         w.Click(Ctl::NowButton);  // "默认": the current minute into the boxes
         WaitUntil([&] {
-            m.RuntimePort().ProcessPendingEvents();
+            m.ProcessPendingEvents();
             return m.GetText(Ctl::ClockLine) == "2026-12-14 00:00:02  星期一";
         });
         caption = m.GetText(Ctl::ClockLine);
@@ -143,11 +142,11 @@ TEST_F(MainWindowTest, DefaultThenSaveFiresAtTheNextTickOnceAndStoresEverything)
     Save();
 
     EXPECT_TRUE(WaitUntil([&] { return w.Get(Ctl::ScheduleTimer, Prop::Period) == 0; })) << "the match disarms";
-    EXPECT_EQ(Count("ShutdownSystem(1,force)"), 1u);
-    EXPECT_EQ(Count("RunProgram(D:\\音乐\\歌.exe,no wait,2)"), 1u);
+    EXPECT_EQ(Count("ShutdownSystem(1)"), 1u);
+    EXPECT_EQ(Count("RunProgram(D:\\音乐\\歌.exe)"), 1u);
     w.Tick(Ctl::ScheduleTimer);
     Drain();
-    EXPECT_EQ(Count("ShutdownSystem(1,force)"), 1u) << "a disarmed schedule never fires again";
+    EXPECT_EQ(Count("ShutdownSystem(1)"), 1u) << "a disarmed schedule never fires again";
 
     // Sixteen keys in Save's order, GBK, CRLF.
     EXPECT_EQ(ReadBytes(SettingsPath()),
@@ -228,7 +227,7 @@ protected:
         return WaitForWindow(L"#32770", "提示");
     }
     std::wstring Autostart() { return L"\"" + win32::Widen(TestDirectory()) + L"\\tavro.exe\""; }
-    std::string Key(const char* key) { return ReadIniValueFromFile(SettingsPath(), "config", key); }
+    std::string Key(const char* key) { return SettingsFile(SettingsPath()).Read(key); }
 };
 
 TEST_F(EventsDuringSave, CloseAndExitWaitForSaveAndLoseNothing) {

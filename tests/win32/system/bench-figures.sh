@@ -15,7 +15,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 status=0
-"$here/run-in-netns.sh" "$wine_run" "$tests" --gtest_filter='Ping.SilentHost*' >"$out" 2>&1 || status=$?
+"$here/run-in-netns.sh" "$wine_run" "$tests" --gtest_filter='IcmpEcho.SilentHost*' >"$out" 2>&1 || status=$?
 if [ "$status" = 77 ]; then
     echo "echo to a silent host: not measured ($(head -n1 "$out"))"
 elif line=$(grep -m1 '\[figure\] echo' "$out"); then

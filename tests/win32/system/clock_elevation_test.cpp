@@ -1,7 +1,7 @@
-// Setting the clock through the runtime: tried from the program first, and only when that lacks the right, the
-// helper beside the program started with the consent prompt, once it has been checked to be the helper this build
-// made. Both steps are recorders here, so nothing reaches this machine's clock; the check is the real one, against
-// the real helper copied beside this test program.
+// Setting the clock: tried from the program first, and only when that lacks the right, the helper beside the program
+// started with the consent prompt, once it has been checked to be the helper this build made. Both steps are
+// recorders here, so nothing reaches this machine's clock; the check is the real one, against the real helper copied
+// beside this test program.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +13,8 @@
 #include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/runtime.h"
+#include "platform/win32/system/clock.h"
+#include "platform/win32/system/program_folder.h"
 #include "platform/win32/system/verified_file.h"
 
 namespace tavro::test {
@@ -24,33 +25,57 @@ using win32::ClockAttempt;
 constexpr DateTime kNow{2026, 12, 31, 23, 59, 30, 500};
 
 struct Start {
-    std::wstring verb, file, parameters;
+    std::wstring file, parameters;
     DWORD thread;
+};
+
+// The helper beside this test program, as tavro.exe finds it beside itself.
+std::wstring HelperBesideTheProgram() {
+    return win32::Widen(win32::ProgramDirectory()) + L"\\" + win32::kClockHelperFile;
+}
+
+// This process's clock as the clock's first step sees it: at kNow, and setting it answers as the test says.
+class RecordingLocalClock final : public win32::LocalClock {
+public:
+    ClockAttempt answer = ClockAttempt::NoRight;
+    std::vector<DateTime> sets;
+    DateTime Now() override { return kNow; }
+    ClockAttempt Set(const DateTime& t) override {
+        sets.push_back(t);
+        return answer;
+    }
+};
+
+// The elevated start of the clock's second step: recorded, and `during` run where the helper would run.
+class RecordingStart final : public win32::ElevatedStart {
+public:
+    std::optional<unsigned long> exit = win32::kClockChangeDone;  // nothing: it did not start, as after a "no"
+    std::vector<Start> starts;
+    std::function<std::optional<unsigned long>(const std::wstring& file)> during;
+    std::optional<unsigned long> RunAndWait(const std::wstring& file, const std::wstring& parameters) override {
+        starts.push_back({file, parameters, GetCurrentThreadId()});
+        return during ? during(file) : exit;
+    }
 };
 
 class ClockElevation : public ::testing::Test {
 protected:
-    // The runtime with this test's clock, its answer from setting the clock here, and its helper's exit code
-    // (nothing: it did not start, as after a "no" at the prompt).
-    win32::Win32Runtime Runtime(ClockAttempt here, std::optional<unsigned long> helperExit,
-                                const std::wstring& helper = {}) {
-        win32::RuntimeHooks actions;
-        actions.clockHelper = helper;
-        actions.now = [] { return kNow; };
-        actions.setClockHere = [this, here](const DateTime& t) {
-            setHere.push_back(t);
-            return here;
-        };
-        actions.runWithVerb = [this, helperExit](const std::wstring& verb, const std::wstring& file,
-                                                 const std::wstring& parameters) {
-            starts.push_back({verb, file, parameters, GetCurrentThreadId()});
-            return helperExit;
-        };
-        return win32::Win32Runtime(std::move(actions));
+    // The clock with this test's steps: its answer from setting the clock here, and its helper's exit code.
+    win32::Win32Clock& Clock(ClockAttempt here, std::optional<unsigned long> helperExit,
+                             const std::wstring& helper = HelperBesideTheProgram()) {
+        local.answer = here;
+        local.sets.clear();
+        start.exit = helperExit;
+        start.starts.clear();
+        clock = std::make_unique<win32::Win32Clock>(local, start, helper);
+        return *clock;
     }
 
-    std::vector<DateTime> setHere;
-    std::vector<Start> starts;
+    RecordingLocalClock local;
+    RecordingStart start;
+    std::unique_ptr<win32::Win32Clock> clock;
+    std::vector<DateTime>& setHere = local.sets;
+    std::vector<Start>& starts = start.starts;
 };
 
 TEST_F(ClockElevation, OnlyAWantOfTheRightStartsTheHelperAndItsAnswerDecides) {
@@ -71,10 +96,7 @@ TEST_F(ClockElevation, OnlyAWantOfTheRightStartsTheHelperAndItsAnswerDecides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        setHere.clear();
-        starts.clear();
-        win32::Win32Runtime runtime = Runtime(c.here, c.helperExit);
-        EXPECT_EQ(runtime.SetSystemClock(target), c.set);
+        EXPECT_EQ(Clock(c.here, c.helperExit).Set(target), c.set);
         ASSERT_EQ(setHere.size(), 1u) << "always tried from the program first";
         EXPECT_EQ(setHere[0], target);
         EXPECT_EQ(starts.size(), c.helperStarted ? 1u : 0u);
@@ -93,12 +115,9 @@ TEST_F(ClockElevation, TheHelperBesideTheProgramGetsTheChangeFromNowWithTheConse
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(win32::Narrow(c.change));
-        starts.clear();
-        win32::Win32Runtime runtime = Runtime(ClockAttempt::NoRight, win32::kClockChangeDone);
-        EXPECT_TRUE(runtime.SetSystemClock(c.target));
+        EXPECT_TRUE(Clock(ClockAttempt::NoRight, win32::kClockChangeDone).Set(c.target));
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].verb, L"runas");
-        EXPECT_EQ(starts[0].file, win32::Widen(runtime.ProgramDirectory()) + L"\\tavro-setclock.exe");
+        EXPECT_EQ(starts[0].file, win32::Widen(win32::ProgramDirectory()) + L"\\tavro-setclock.exe");
         EXPECT_EQ(starts[0].parameters, c.change);
     }
 }
@@ -107,15 +126,13 @@ TEST_F(ClockElevation, AChangeTheHelperWouldRefuseNeverReachesThePrompt) {
     for (const DateTime& target : {DateTime{2127, 12, 31, 23, 59, 30, 500}, DateTime{1925, 12, 31, 23, 59, 30, 500},
                                    DateTime{2026, 13, 1, 0, 0, 0, 0}, DateTime{2026, 2, 29, 0, 0, 0, 0}}) {
         SCOPED_TRACE(target.year);
-        starts.clear();
-        win32::Win32Runtime runtime = Runtime(ClockAttempt::NoRight, win32::kClockChangeDone);
-        EXPECT_FALSE(runtime.SetSystemClock(target));
+        EXPECT_FALSE(Clock(ClockAttempt::NoRight, win32::kClockChangeDone).Set(target));
         EXPECT_TRUE(starts.empty());
     }
 }
 
 std::wstring OwnDirectory() {
-    return win32::Widen(win32::Win32Runtime().ProgramDirectory());
+    return win32::Widen(win32::ProgramDirectory());
 }
 
 // The helper this build made, as copied beside this test program.
@@ -266,10 +283,7 @@ TEST_F(ClockElevation, OnlyTheHelperThisBuildMadeIsStartedAndOnlyWhileNobodyElse
         ScratchFolder folder;
         const std::wstring helper = folder.File(win32::kClockHelperFile);
         const win32::OwnedHandle held = c.setup(helper);
-        setHere.clear();
-        starts.clear();
-        win32::Win32Runtime runtime = Runtime(ClockAttempt::NoRight, win32::kClockChangeDone, helper);
-        EXPECT_EQ(runtime.SetSystemClock(target), c.started);
+        EXPECT_EQ(Clock(ClockAttempt::NoRight, win32::kClockChangeDone, helper).Set(target), c.started);
         EXPECT_EQ(setHere.size(), 1u);
         ASSERT_EQ(starts.size(), c.started ? 1u : 0u);
         if (c.started) {
@@ -282,8 +296,7 @@ TEST_F(ClockElevation, OnlyTheHelperThisBuildMadeIsStartedAndOnlyWhileNobodyElse
 TEST_F(ClockElevation, AHelperReachedThroughALinkIsStartedByItsOwnPath) {
     const std::wstring link = OwnDirectory() + L"\\tavro-setclock-link.exe";
     ASSERT_NE(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES) << "the build links it beside the helper";
-    win32::Win32Runtime runtime = Runtime(ClockAttempt::NoRight, win32::kClockChangeDone, link);
-    EXPECT_TRUE(runtime.SetSystemClock(DateTime{2027, 1, 1, 0, 0, 1, 0}));
+    EXPECT_TRUE(Clock(ClockAttempt::NoRight, win32::kClockChangeDone, link).Set(DateTime{2027, 1, 1, 0, 0, 1, 0}));
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].file, OwnDirectory() + L"\\" + win32::kClockHelperFile);
 }
@@ -306,11 +319,7 @@ TEST_F(ClockElevation, NothingCanChangeReplaceOrMoveTheHelperWhileItIsStarted) {
     std::wstring started;
     bool startedTheCopy = false;
     std::string startedBytes;
-    win32::RuntimeHooks actions;
-    actions.now = [] { return kNow; };
-    actions.setClockHere = [](const DateTime&) { return ClockAttempt::NoRight; };
-    actions.clockHelper = helper;
-    actions.runWithVerb = [&](const std::wstring&, const std::wstring& file, const std::wstring&) {
+    start.during = [&](const std::wstring& file) {
         started = file;
         const win32::OwnedHandle writer(CreateFileW(helper.c_str(), GENERIC_WRITE,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -327,8 +336,7 @@ TEST_F(ClockElevation, NothingCanChangeReplaceOrMoveTheHelperWhileItIsStarted) {
         startedBytes = ReadBytes(win32::Narrow(file));
         return std::optional<unsigned long>(win32::kClockChangeDone);
     };
-    win32::Win32Runtime runtime(std::move(actions));
-    EXPECT_TRUE(runtime.SetSystemClock(DateTime{2027, 1, 1, 0, 0, 1, 0}));
+    EXPECT_TRUE(Clock(ClockAttempt::NoRight, win32::kClockChangeDone, helper).Set(DateTime{2027, 1, 1, 0, 0, 1, 0}));
 
     ASSERT_EQ(attempts.size(), 6u) << "the helper was never started";
     for (const Attempt& a : attempts) EXPECT_FALSE(a.succeeded) << a.what;
@@ -359,20 +367,16 @@ TEST_F(ClockElevation, TheWindowGoesOnHandlingItsMessagesWhileThePromptAndTheHel
     ASSERT_NE(window, nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handled.get()));
 
-    win32::RuntimeHooks actions;
-    actions.now = [] { return kNow; };
-    actions.setClockHere = [](const DateTime&) { return ClockAttempt::NoRight; };
     // The helper ends only once a message sent to the window meanwhile has been handled: a wait that held the
     // window's thread still would never see it (and fail after the bound).
     DWORD helperThread = 0;
-    actions.runWithVerb = [&](const std::wstring&, const std::wstring&, const std::wstring&) {
+    start.during = [&](const std::wstring&) {
         helperThread = GetCurrentThreadId();
         PostMessageW(window, WM_APP, 0, 0);
         const bool seen = WaitForSingleObject(handled.get(), 20000) == WAIT_OBJECT_0;
         return std::optional<unsigned long>(seen ? win32::kClockChangeDone : win32::kClockChangeNotSet);
     };
-    win32::Win32Runtime runtime(std::move(actions));
-    EXPECT_TRUE(runtime.SetSystemClock(DateTime{2027, 1, 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(Clock(ClockAttempt::NoRight, win32::kClockChangeDone).Set(DateTime{2027, 1, 1, 0, 0, 0, 0}));
     EXPECT_NE(helperThread, GetCurrentThreadId()) << "the prompt and the wait run off the window's thread";
     DestroyWindow(window);
 }

@@ -1,6 +1,8 @@
 // Setting the clock for real, from the program and through its helper: run only by the test runner with the right to
 // change the host's clock dropped, so that a call can fail but never change anything. Wine sets nothing either: it
 // accepts a time within half a second of now and refuses anything further for want of the right.
+#include "platform/win32/system/clock.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,8 +14,6 @@
 #include "platform/win32/base/clock_change.h"
 #include "platform/win32/base/handle.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/runtime.h"
-#include "platform/win32/system/services.h"
 
 using tavro::win32::kClockChangeDone;
 using tavro::win32::kClockChangeNotSet;
@@ -84,16 +84,15 @@ TEST(SetSystemClock, FailsAndLeavesTheClockWithoutTheRight) {
     const tavro::DateTime target{later.wYear, later.wMonth, later.wDay, later.wHour, later.wMinute, later.wSecond, 0};
 
     // Refused for want of the right: the one refusal that sends the change to the helper.
-    EXPECT_EQ(tavro::win32::Win32TrySetClock(target), tavro::win32::ClockAttempt::NoRight);
-    EXPECT_FALSE(tavro::win32::Win32SetSystemClock(target));
+    tavro::win32::WindowsLocalClock local;
+    EXPECT_EQ(local.Set(target), tavro::win32::ClockAttempt::NoRight);
     SYSTEMTIME after;
     GetLocalTime(&after);
     EXPECT_LT(Seconds(after) - Seconds(before), 60);
 
     // Not a date at all: refused before reaching the system, and no right would help.
-    EXPECT_EQ(tavro::win32::Win32TrySetClock(tavro::DateTime{2026, 13, 1, 0, 0, 0, 0}),
-              tavro::win32::ClockAttempt::Failed);
-    EXPECT_FALSE(tavro::win32::Win32SetSystemClock(tavro::DateTime{2026, 2, 30, 25, 0, 0, 0}));
+    EXPECT_EQ(local.Set(tavro::DateTime{2026, 13, 1, 0, 0, 0, 0}), tavro::win32::ClockAttempt::Failed);
+    EXPECT_EQ(local.Set(tavro::DateTime{2026, 2, 30, 25, 0, 0, 0}), tavro::win32::ClockAttempt::Failed);
 }
 
 TEST(SetSystemClock, TheHelperMovesTheClockWithinHalfASecondAndWineRefusesMore) {
@@ -142,13 +141,21 @@ TEST(SetSystemClock, TheHelperRefusesEveryArgumentTheProgramWouldNotWrite) {
     }
 }
 
-// The runtime's whole road with the real shell: its own try refused for want of the right, the helper started with
+// The clock's whole road with the real shell: its own try refused for want of the right, the helper started with
 // "runas", its answer taken.
-TEST(SetSystemClock, TheRuntimeStartsTheHelperWithRunasAndTakesItsAnswer) {
+TEST(SetSystemClock, TheClockStartsTheHelperWithRunasAndTakesItsAnswer) {
     if (!RightDropped()) GTEST_SKIP() << "runs only through the runner that drops the right";
-    tavro::win32::RuntimeHooks actions;
-    actions.setClockHere = [](const tavro::DateTime&) { return tavro::win32::ClockAttempt::NoRight; };
-    tavro::win32::Win32Runtime runtime(std::move(actions));
-    EXPECT_TRUE(runtime.SetSystemClock(tavro::AddMilliseconds(runtime.Now(), 100)));
-    EXPECT_FALSE(runtime.SetSystemClock(tavro::AddMilliseconds(runtime.Now(), 3600 * 1000)));
+    // Windows' own local clock, but for its answer to a setting: no right, as under User Account Control.
+    class NoRightHere final : public tavro::win32::LocalClock {
+    public:
+        tavro::DateTime Now() override { return real_.Now(); }
+        tavro::win32::ClockAttempt Set(const tavro::DateTime&) override { return tavro::win32::ClockAttempt::NoRight; }
+
+    private:
+        tavro::win32::WindowsLocalClock real_;
+    } local;
+    tavro::win32::ConsentPromptStart prompt([] { return HWND{}; });
+    tavro::win32::Win32Clock clock(local, prompt, Helper());
+    EXPECT_TRUE(clock.Set(tavro::AddMilliseconds(clock.Now(), 100)));
+    EXPECT_FALSE(clock.Set(tavro::AddMilliseconds(clock.Now(), 3600 * 1000)));
 }

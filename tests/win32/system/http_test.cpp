@@ -1,4 +1,4 @@
-// The page fetch through the System port on the window's thread (the fetch itself: tests/net/http_test.cpp).
+// The page fetch through the network port on the window's thread (the fetch itself: tests/net/http_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/codec.h"
 #include "nettime/time_page.h"
-#include "platform/win32/system/services.h"
+#include "platform/win32/system/network.h"
 #include "test_server.h"
 
 using Clock = std::chrono::steady_clock;
@@ -24,15 +24,15 @@ double SecondsSince(Clock::time_point start) {
 
 TEST(HttpGet, TheTimePageArrivesWholeForTheParser) {
     TestServer server;
-    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
-    const std::optional<tavro::HttpResponse> page = system->HttpGet(server.Url("/stime.asp"));
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
+    const std::optional<tavro::HttpResponse> page = network.FetchPage(server.Url("/stime.asp"));
     ASSERT_TRUE(page);
     const std::optional<std::string> time = tavro::ParseTimePage(page->body);
     ASSERT_TRUE(time);
     EXPECT_EQ(tavro::GbkToUtf8(*time), "2026年12月13日9时05分07秒");
 }
 
-// Through the System port on the window's thread: a host that never answers costs the deadline, and the thread's
+// Through the network port on the window's thread: a host that never answers costs the deadline, and the thread's
 // messages keep being dispatched all the while.
 namespace {
 Clock::time_point g_lastTick;
@@ -60,19 +60,19 @@ void CALLBACK HoldTick(HWND, UINT, UINT_PTR id, DWORD) {
     while (!g_served) Sleep(10);
     // Loopback bytes reach the fetch's worker at once; the margin only keeps the worker's own scheduling out of it.
     Sleep(700);
-    g_heldUntilMs = tavro::win32::Win32MonotonicMs();
+    g_heldUntilMs = tavro::SteadyClockMs();
 }
 }  // namespace
 
 TEST(HttpGetOnWindowThread, SilentHostKeepsMessagesFlowing) {
     TestServer server;
-    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     g_ticks = 0;
     g_longestGapMs = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
     ASSERT_NE(timer, 0u);
     const auto start = Clock::now();
-    EXPECT_FALSE(system->HttpGet(server.Url("/silent")));
+    EXPECT_FALSE(network.FetchPage(server.Url("/silent")));
     const double took = SecondsSince(start);
     KillTimer(nullptr, timer);
     EXPECT_GT(took, 9.0);
@@ -87,10 +87,10 @@ TEST(HttpGetOnWindowThread, SilentHostKeepsMessagesFlowing) {
 // A loop that is ending does not wait for the page: the quit is kept for it and the fetch is left behind.
 TEST(HttpGetOnWindowThread, QuitDuringTheWaitIsKeptAndEndsTheWait) {
     TestServer server;
-    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     ASSERT_NE(SetTimer(nullptr, 0, 50, QuitTick), 0u);
     const auto start = Clock::now();
-    EXPECT_FALSE(system->HttpGet(server.Url("/delay-1s")));
+    EXPECT_FALSE(network.FetchPage(server.Url("/delay-1s")));
     EXPECT_LT(SecondsSince(start), 0.8);
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -104,14 +104,14 @@ TEST(HttpGetOnWindowThread, ThePageIsStampedWhenItArrivesNotWhenTheThreadIsFree)
     // order of the three moments is then fixed, however slow the machine.
     server.SetPage("/held", [] {
         while (!g_holding) Sleep(10);
-        g_servedMs = tavro::win32::Win32MonotonicMs();
+        g_servedMs = tavro::SteadyClockMs();
         g_served = true;
         return std::string("late");
     });
-    auto system = tavro::win32::MakeWin32System([] { return HWND{}; });
+    tavro::win32::Win32Network network(tavro::net::SystemResolver());
     ASSERT_NE(SetTimer(nullptr, 0, 100, HoldTick), 0u);
-    const std::optional<tavro::HttpResponse> page = system->HttpGet(server.Url("/held"));
-    const std::int64_t returned = tavro::win32::Win32MonotonicMs();
+    const std::optional<tavro::HttpResponse> page = network.FetchPage(server.Url("/held"));
+    const std::int64_t returned = tavro::SteadyClockMs();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->body, "late");
     EXPECT_GE(page->arrivedMs, g_servedMs.load());

@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <mmsystem.h>
 // clang-format on
 
 #include <chrono>
@@ -14,9 +15,10 @@
 #include <sstream>
 #include <string>
 
+#include "platform/win32/base/system_dll.h"
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/music.h"
-#include "platform/win32/system/services.h"
+#include "platform/win32/system/facts.h"
+#include "platform/win32/system/programs.h"
 #include "platform/win32/system/tray.h"
 
 using namespace tavro::win32;
@@ -96,6 +98,15 @@ std::string Utf8(const std::wstring& w) {
     return tavro::win32::Narrow(w);
 }
 
+// What the music device says of itself ("playing", "stopped", ...); "" when it is not open.
+std::string MusicMode() {
+    using SendStringFn = MCIERROR(WINAPI*)(LPCWSTR, LPWSTR, UINT, HWND);
+    static const auto send = SystemFunction<SendStringFn>(L"winmm.dll", "mciSendStringW");
+    wchar_t mode[64] = {};
+    if (!send || send((std::wstring(L"status ") + kMusicAlias + L" mode").c_str(), mode, 64, nullptr) != 0) return {};
+    return Narrow(mode);
+}
+
 }  // namespace
 
 TEST(KillProcessByName, EndsTheChildItStartedByName) {
@@ -108,16 +119,16 @@ TEST(KillProcessByName, EndsTheChildItStartedByName) {
     ASSERT_TRUE(CreateProcessW(sleeper.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &child));
     CloseHandle(child.hThread);
-    auto system = MakeWin32System([] { return HWND{}; });
+    Win32Programs programs;
 
     // Names that match nothing end nothing.
     for (const char* other : {"[输入定时结束的进程名]", "", "tavro_test_sleeper.ex", "sleeper"}) {
         SCOPED_TRACE(other);
-        EXPECT_FALSE(system->KillProcessByName(other));
+        EXPECT_FALSE(programs.EndProcesses(other));
         EXPECT_EQ(WaitForSingleObject(child.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     }
     // Any case, with or without ".exe".
-    EXPECT_TRUE(system->KillProcessByName("TAVRO_Test_Sleeper"));
+    EXPECT_TRUE(programs.EndProcesses("TAVRO_Test_Sleeper"));
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
     CloseHandle(child.hProcess);
 }
@@ -134,7 +145,7 @@ TEST(RunProgram, APathWithBlanksStartsThatFileMinimisedWithoutWaiting) {
     ASSERT_TRUE(CopyFileW(helper.c_str(), decoy.c_str(), FALSE));
 
     const auto start = Clock::now();
-    EXPECT_TRUE(Win32RunProgram(Utf8(target), false, 2));
+    EXPECT_TRUE(Win32Programs().Run(Utf8(target)));
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);  // the helper lingers 2 s
     ASSERT_TRUE(AppearsWithin(target + L".ran", 10000));
     EXPECT_EQ(ReadAll(target + L".ran"), "show=" + std::to_string(SW_SHOWMINIMIZED));
@@ -145,14 +156,15 @@ TEST(RunProgram, OtherTextsAreCommandLines) {
     Scratch scratch(L"cmdline");
     const std::wstring target = scratch.root() + L"\\named run.exe";
     ASSERT_TRUE(CopyFileW((OwnDirectory() + L"\\tavro_test_helper.exe").c_str(), target.c_str(), FALSE));
-    // A quoted path with an argument names no file, so it is a command line.
-    EXPECT_TRUE(Win32RunProgram("\"" + Utf8(target) + "\" --any", false, 1));
+    Win32Programs programs;
+    // A quoted path with an argument names no file, so it is a command line, started minimised all the same.
+    EXPECT_TRUE(programs.Run("\"" + Utf8(target) + "\" --any"));
     ASSERT_TRUE(AppearsWithin(target + L".ran", 10000));
-    EXPECT_EQ(ReadAll(target + L".ran"), "show=" + std::to_string(SW_SHOWNORMAL));
+    EXPECT_EQ(ReadAll(target + L".ran"), "show=" + std::to_string(SW_SHOWMINIMIZED));
 
-    EXPECT_FALSE(Win32RunProgram("", false, 2));
-    EXPECT_FALSE(Win32RunProgram(Utf8(scratch.root() + L"\\missing.exe"), false, 2));
-    EXPECT_FALSE(Win32RunProgram(Utf8(scratch.root()), false, 2));  // a folder is no program
+    EXPECT_FALSE(programs.Run(""));
+    EXPECT_FALSE(programs.Run(Utf8(scratch.root() + L"\\missing.exe")));
+    EXPECT_FALSE(programs.Run(Utf8(scratch.root())));  // a folder is no program
 }
 
 TEST(DeleteFile, RemovesTheFileOnce) {
@@ -160,37 +172,39 @@ TEST(DeleteFile, RemovesTheFileOnce) {
     const std::wstring file = scratch.root() + L"\\待删除 file.txt";
     std::ofstream(std::filesystem::path(file)) << "x";
     ASSERT_TRUE(Exists(file));
-    EXPECT_TRUE(Win32DeleteFile(Utf8(file)));
+    Win32Programs programs;
+    EXPECT_TRUE(programs.RemoveFile(Utf8(file)));
     EXPECT_FALSE(Exists(file));
-    EXPECT_FALSE(Win32DeleteFile(Utf8(file)));
-    EXPECT_FALSE(Win32DeleteFile(""));
-    EXPECT_FALSE(Win32DeleteFile(Utf8(scratch.root())));  // folders stay
+    EXPECT_FALSE(programs.RemoveFile(Utf8(file)));
+    EXPECT_FALSE(programs.RemoveFile(""));
+    EXPECT_FALSE(programs.RemoveFile(Utf8(scratch.root())));  // folders stay
     EXPECT_TRUE(Exists(scratch.root()));
 }
 
 TEST(PlayMusic, LoopsUntilStopped) {
     const std::wstring mp3 = OwnDirectory() + L"\\silence.mp3";  // about a second long
     ASSERT_TRUE(Exists(mp3));
-    ASSERT_TRUE(Win32PlayMusic(-1, Utf8(mp3)));
-    EXPECT_EQ(sys::MusicMode(), "playing");
+    Win32Programs programs;
+    ASSERT_TRUE(programs.PlayMusic(Utf8(mp3)));
+    EXPECT_EQ(MusicMode(), "playing");
     PumpFor(3500);  // three times the length: still playing only if it started over
-    EXPECT_EQ(sys::MusicMode(), "playing");
-    Win32StopMusic();
-    EXPECT_EQ(sys::MusicMode(), "");
+    EXPECT_EQ(MusicMode(), "playing");
+    programs.StopMusic();
+    EXPECT_EQ(MusicMode(), "");
 
-    EXPECT_FALSE(Win32PlayMusic(-1, Utf8(OwnDirectory() + L"\\missing.mp3")));
-    EXPECT_FALSE(Win32PlayMusic(-1, "C:\\a\" alias x.mp3"));
-    EXPECT_FALSE(Win32PlayMusic(-1, ""));
+    EXPECT_FALSE(programs.PlayMusic(Utf8(OwnDirectory() + L"\\missing.mp3")));
+    EXPECT_FALSE(programs.PlayMusic("C:\\a\" alias x.mp3"));
+    EXPECT_FALSE(programs.PlayMusic(""));
 }
 
 TEST(ComputerFacts, ArePlausible) {
-    auto system = MakeWin32System([] { return HWND{}; });
-    EXPECT_FALSE(system->ComputerName().empty());
-    EXPECT_FALSE(system->ProcessorName().empty());
-    const std::int64_t mb = system->MemorySizeMB();
+    Win32Facts facts;
+    EXPECT_FALSE(facts.ComputerName().empty());
+    EXPECT_FALSE(facts.ProcessorName().empty());
+    const std::int64_t mb = facts.MemorySizeMB();
     EXPECT_GT(mb, 16);
     EXPECT_LT(mb, 64 * 1024 * 1024);
-    const std::string ip = system->LocalIpAddress();
+    const std::string ip = facts.LocalIpAddress();
     if (ip.empty()) {
         std::printf("no adapter that is up and not loopback has an IPv4 address\n");
     } else {
@@ -198,12 +212,12 @@ TEST(ComputerFacts, ArePlausible) {
         EXPECT_EQ(inet_pton(AF_INET, ip.c_str(), &parsed), 1) << ip;
         EXPECT_NE(ip.rfind("127.", 0), 0u) << ip;
     }
-    EXPECT_EQ(system->CpuUsage(), 0);  // the first reading has nothing to compare with
+    EXPECT_EQ(facts.CpuUsage(), 0);  // the first reading has nothing to compare with
     for (int i = 0; i < 3; ++i) {
         const auto until = Clock::now() + std::chrono::milliseconds(200);
         volatile unsigned spin = 0;
         while (Clock::now() < until) spin = spin + 1;
-        const std::int64_t load = system->CpuUsage();
+        const std::int64_t load = facts.CpuUsage();
         EXPECT_GE(load, 0);
         EXPECT_LE(load, 100);
     }
@@ -224,9 +238,9 @@ TEST(TrayBalloon, ShownOnTheTrayIconWithOverlongTextsCut) {
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                   wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
-    auto system = MakeWin32System([window] { return window; });
+    ShellNotificationArea tray;
     // Before the tray icon exists there is nothing to show a balloon at.
-    EXPECT_FALSE(system->ShowTrayBalloon(tavro::Ctl::TrayIcon, "提示", "text", 1, 5));
+    EXPECT_FALSE(tray.ShowBalloon(window, "提示", "text"));
 
     NOTIFYICONDATAW icon{};
     icon.cbSize = sizeof icon;
@@ -238,10 +252,10 @@ TEST(TrayBalloon, ShownOnTheTrayIconWithOverlongTextsCut) {
         DestroyWindow(window);
         GTEST_SKIP() << "this session has no tray to add an icon to";
     }
-    EXPECT_TRUE(system->ShowTrayBalloon(tavro::Ctl::TrayIcon, "提示", "定时关机：2026年12月13日", 1, 5));
+    EXPECT_TRUE(tray.ShowBalloon(window, "提示", "定时关机：2026年12月13日"));
     // The title holds 63 characters; the 63rd and 64th here are one character (a surrogate pair), cut whole.
     const std::string longTitle = std::string(62, 'a') + "\xF0\x9F\x95\x92" + std::string(500, 'b');
-    EXPECT_TRUE(system->ShowTrayBalloon(tavro::Ctl::TrayIcon, longTitle, std::string(5000, 'c'), 1, 5));
+    EXPECT_TRUE(tray.ShowBalloon(window, longTitle, std::string(5000, 'c')));
     Shell_NotifyIconW(NIM_DELETE, &icon);
     DestroyWindow(window);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32/base/wide.h"
-#include "platform/win32/system/services.h"
+#include "platform/win32/system/power.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ QString Text(const char* utf8) {
 
 }  // namespace
 
-QColor ColourOf(std::int64_t bgr) {
+QColor ColourOf(Colour bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
 }

@@ -11,6 +11,6 @@ namespace tavro::qt {
 
 QIcon IconOf(Icon icon);
 // A colour of the layout table (0x00BBGGRR).
-QColor ColourOf(std::int64_t bgr);
+QColor ColourOf(Colour bgr);
 
 }  // namespace tavro::qt

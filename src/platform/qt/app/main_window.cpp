@@ -2,19 +2,28 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
 
 #include "app/lifecycle.h"
+#include "app/waits.h"
 #include "platform/qt/system/nested.h"
+#include "platform/qt/system/notify.h"
 
 namespace tavro::qt {
 
-MainWindow::MainWindow(System& system, RuntimeActions actions, DestroyedControlAlarm alarm)
-    : WindowBase(std::move(alarm)),
-      system_(system),
-      acting_(runtime_, std::move(actions)),
-      gate_(*this, acting_, system, State(), *this) {
-    runtime_.Attach(*this, *this);
+MainWindow::MainWindow(const Capabilities& capabilities, DestroyedControlAlarm alarm)
+    : WindowBase(capabilities, std::move(alarm)) {}
+
+MainWindow::Waiting::Waiting(MainWindow& window, QWidget* on, bool holdInput) : window_(window), holdInput_(holdInput) {
+    if (holdInput_) ++window_.holds_;
+    window_.waits_.emplace_back(on);
+}
+
+MainWindow::Waiting::~Waiting() {
+    window_.waits_.pop_back();
+    if (holdInput_) --window_.holds_;
 }
 
 MainWindow::~MainWindow() {
@@ -26,8 +35,8 @@ void MainWindow::Create() {
     CreateControls();
     Route();
     // The created event: its handler runs before the window is first shown and before the event loop.
-    gate_.Input(&InitMainWindow);
-    if (IsDestroyed()) return;
+    Gate().Input(&InitMainWindow);
+    if (Destroyed()) return;
     show();
 }
 
@@ -38,12 +47,8 @@ QWidget* MainWindow::Control(Ctl c) const {
 }
 
 void MainWindow::EndSession() {
-    gate_.SessionEnding();
+    Gate().SessionEnding();
     Finish();
-}
-
-void MainWindow::StopMusic() {
-    runtime_.StopMusic();
 }
 
 void MainWindow::Finish() {
@@ -52,7 +57,7 @@ void MainWindow::Finish() {
 
 // From here on no control exists for the handlers, and the window port says so when asked.
 void MainWindow::Destroy() {
-    if (IsDestroyed()) return;
+    if (Destroyed()) return;
     MarkDestroyed();
     for (TimerSlot& t : timers_) t.timer.stop();
     // Whatever a handler waits in goes with the window.
@@ -68,40 +73,58 @@ void MainWindow::Destroy() {
 }
 
 QWidget* MainWindow::Owner() {
-    return IsDestroyed() ? nullptr : this;
+    return Destroyed() ? nullptr : this;
+}
+
+void MainWindow::ShowMessage(const std::string& text, const std::string& title) {
+    if (Destroyed()) return;
+    // The texts break their lines the Windows way; a lone CR would show as a stray glyph.
+    QString body = QString::fromStdString(text);
+    body.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(title), body, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    WaitOn(box);
+}
+
+void MainWindow::ProcessPendingEvents() {
+    // Paints and lets due timers tick; a click that came meanwhile stays queued until the handler that asked for
+    // this has returned.
+    RunNestedLoop([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+bool MainWindow::ShowTrayBalloon(const std::string& title, const std::string& text) {
+    return NotifyBalloon(title, text);
 }
 
 bool MainWindow::TrayIconShown() {
-    // Asked afresh each time: a desktop's tray may come up after the program (an autostart before the panel), and
-    // Qt moves the icon into it then.
-    return !IsDestroyed() && tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return !Destroyed() && tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void MainWindow::Minimise() {
-    if (!IsDestroyed()) showMinimized();
+    if (!Destroyed()) showMinimized();
 }
 
 bool MainWindow::WaitOn(QDialog& dialog) {
-    if (IsDestroyed()) return false;
+    if (Destroyed()) return false;
     // Not modal in Qt's sense: a modal box would make Qt drop the window's close requests, which the gate holds
     // instead. The window refuses its input meanwhile, as a modal box's owner does.
     dialog.setWindowModality(Qt::NonModal);
-    ++holds_;
-    waits_.emplace_back(&dialog);
-    NestedLoop nested;
-    QObject::connect(&dialog, &QDialog::finished, &nested.loop(), &QEventLoop::quit);
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
-    const bool done = nested.Run();
-    waits_.pop_back();
-    --holds_;
+    bool done = false;
+    {
+        const Waiting waiting(*this, &dialog, true);
+        NestedLoop nested;
+        QObject::connect(&dialog, &QDialog::finished, &nested.loop(), &QEventLoop::quit);
+        dialog.show();
+        dialog.raise();
+        dialog.activateWindow();
+        done = nested.Run();
+    }
     if (!done) dialog.hide();
-    return done && !IsDestroyed();
+    return done && !Destroyed();
 }
 
 void MainWindow::BringWaitToFront() {
-    if (IsDestroyed()) return;
+    if (Destroyed()) return;
     QWidget* target = nullptr;
     for (auto it = waits_.rbegin(); it != waits_.rend() && !target; ++it)
         if (*it && (*it)->isVisible()) target = *it;
@@ -113,7 +136,7 @@ void MainWindow::BringWaitToFront() {
 }
 
 void MainWindow::RaiseWindow() {
-    if (IsDestroyed()) return;
+    if (Destroyed()) return;
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
@@ -127,7 +150,7 @@ void MainWindow::HoldInput(bool hold) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Never the default: whether the window hides, closes or waits is the gate's to say.
     event->ignore();
-    gate_.CloseRequest();
+    Gate().CloseRequest();
 }
 
 }  // namespace tavro::qt

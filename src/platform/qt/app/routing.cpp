@@ -9,7 +9,6 @@
 #include "app/routes.h"
 #include "platform/qt/app/main_window.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 
 namespace tavro::qt {
 namespace {
@@ -56,14 +55,14 @@ void MainWindow::Route() {
     // An item chosen by the user; the program's own changes of the selection raise nothing.
     if (auto* combo = qobject_cast<QComboBox*>(Control(Ctl::TaskKind)))
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
-                         [this] { gate_.Input(&UpdateTaskPrompt); });
+                         [this] { Gate().Input(&UpdateTaskPrompt); });
     // One event per physical action on the icon: a click, or the request for its menu. Taken from the event loop:
     // the menu it opens is a wait, and the tray that reported the click is answered first.
     // (Queued as a call of its own: Qt 5 cannot queue the signal's reason, a type it does not register.)
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r != QSystemTrayIcon::Trigger && r != QSystemTrayIcon::Context) return;
         QMetaObject::invokeMethod(
-            this, [this] { gate_.TrayActivated(); }, Qt::QueuedConnection);
+            this, [this] { Gate().TrayActivated(); }, Qt::QueuedConnection);
     });
     // The label 高级(A) reacts to the mouse button going down on it; and the application's quit request is the
     // session's end.
@@ -73,14 +72,14 @@ void MainWindow::Route() {
 
 void MainWindow::Choose(Ctl item) {
     if (item == Ctl::ExitItem) {
-        gate_.ExitRequest();
+        Gate().ExitRequest();
     } else {
         Clicked(item);
     }
 }
 
 void MainWindow::Clicked(Ctl c) {
-    if (EventGate::Handler handler = ClickHandler(c)) gate_.Input(handler);
+    if (EventGate::Handler handler = ClickHandler(c)) Gate().Input(handler);
 }
 
 bool MainWindow::IsHeldInput(QObject* watched, QEvent* event) const {
@@ -98,7 +97,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // While a handler waits, the window takes no input, as under a modal box.
     if (IsHeldInput(watched, event)) return true;
     if (watched == Control(Ctl::AdvancedLink) && event->type() == QEvent::MouseButtonPress) {
-        gate_.Input(&ShowAdvancedNotice);
+        Gate().Input(&ShowAdvancedNotice);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -23,7 +23,7 @@ MainWindow::TimerSlot* MainWindow::TimerOf(Ctl timer) {
 void MainWindow::ArmTimer(Ctl timer, bool first) {
     TimerSlot* t = TimerOf(timer);
     if (!t) return;
-    if (PeriodOf(timer) <= 0 || IsDestroyed()) {
+    if (PeriodOf(timer) <= 0 || Destroyed()) {
         t->timer.stop();
         return;
     }
@@ -43,13 +43,9 @@ void MainWindow::OwnTick(Ctl timer) {
     const TickTiming arrived = TimeTick(PeriodOf(timer), WallMs(), t->lastSecond, false);
     if (!arrived.early) {
         t->lastSecond = arrived.second;
-        gate_.Tick(timer, TickHandler(timer));
+        Gate().Tick(timer, TickHandler(timer));
     }
     ArmTimer(timer, false);
-}
-
-void MainWindow::TickNow(Ctl timer) {
-    if (PeriodOf(timer) > 0) gate_.Tick(timer, TickHandler(timer));
 }
 
 }  // namespace tavro::qt

@@ -12,7 +12,7 @@ namespace tavro::qt {
 // The menu is a wait, as on Windows: the handler that opened it returns once it has closed, and meanwhile a click
 // on the tray icon brings it forward instead of opening another.
 void MainWindow::ShowMenu(Ctl menu) {
-    if (IsDestroyed()) return;
+    if (Destroyed()) return;
     if (menu_) menu_->close();
     menu_ = new QMenu();
     menu_->setAttribute(Qt::WA_DeleteOnClose);
@@ -32,10 +32,12 @@ void MainWindow::ShowMenu(Ctl menu) {
         open.Wake();
     });
     QObject::connect(menu_, &QObject::destroyed, open.Context(), [&open] { open.Wake(); });
-    waits_.emplace_back(menu_.data());
-    menu_->popup(QCursor::pos());
-    const bool closed = open.Until([&] { return hidden || !menu_; });
-    waits_.pop_back();
+    bool closed = false;
+    {
+        const Waiting waiting(*this, menu_.data(), false);
+        menu_->popup(QCursor::pos());
+        closed = open.Until([&] { return hidden || !menu_; });
+    }
     if (!closed || !chosen) return;
     // The choice comes back through the gate from the event loop, after the handler that opened the menu, as the
     // Windows menu's WM_COMMAND does.

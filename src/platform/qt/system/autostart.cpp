@@ -1,11 +1,13 @@
-// The XDG autostart entry that starts the program with the desktop session.
+#include "platform/qt/system/autostart.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 
 #include "core/files.h"
-#include "platform/qt/system/runtime.h"
+#include "platform/qt/system/settings_place.h"
 
 namespace tavro::qt {
 namespace {
@@ -66,6 +68,10 @@ bool WriteAutostartEntry(const std::string& programPath) {
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
     return ReplaceFileContents(AutostartEntryPath(), entry);
+}
+
+bool XdgAutostart::Set(bool on) {
+    return on ? WriteAutostartEntry(QCoreApplication::applicationFilePath().toStdString()) : RemoveAutostartEntry();
 }
 
 bool RemoveAutostartEntry() {

@@ -1,11 +1,12 @@
-// Setting the clock through systemd-timedated.
+#include "platform/qt/system/clock.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <ctime>
 
+#include "app/waits.h"
 #include "platform/qt/system/nested.h"
-#include "platform/qt/system/runtime.h"
 
 namespace tavro::qt {
 namespace {
@@ -22,7 +23,14 @@ qint64 RealtimeUs() {
 
 }  // namespace
 
-bool LinuxSetSystemClock(const DateTime& t) {
+DateTime TimedatedClock::Now() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return DateTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+}
+
+bool TimedatedClock::Set(const DateTime& t) {
     if (!IsValidDateTime(t)) return false;
     const QDateTime local(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.millisecond),
                           Qt::LocalTime);
@@ -35,6 +43,7 @@ bool LinuxSetSystemClock(const DateTime& t) {
     // for the administrator's password through the desktop's agent, as the desktop's own time settings do.
     call << qint64(targetUs - RealtimeUs()) << true << true;
     call.setInteractiveAuthorizationAllowed(true);
+    const InputHold hold;
     const std::optional<QDBusMessage> reply =
         CallWhileLooping(QDBusConnection::systemBus(), call, kPasswordPromptTimeoutMs);
     return reply && reply->type() == QDBusMessage::ReplyMessage;

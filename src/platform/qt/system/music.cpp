@@ -1,10 +1,9 @@
-// Music: mpg123, looped until the program ends.
+#include "platform/qt/system/music.h"
+
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
 #include "platform/qt/system/nested.h"
-#include "platform/qt/system/runtime.h"
 
 namespace tavro::qt {
 namespace {
@@ -15,42 +14,46 @@ constexpr int kPlayerEndMs = 1000;
 
 }  // namespace
 
-QStringList MusicPlayerCommand(int count, const std::string& file) {
-    if (file.empty() || count == 0 || count < -1) return {};
-    // mpg123 loops by itself; "--" keeps a file name that starts with '-' a file name.
-    return {"mpg123", "-q", "--loop", QString::number(count), "--", QString::fromStdString(file)};
+QStringList MusicPlayerCommand(const std::string& file) {
+    if (file.empty()) return {};
+    // mpg123 loops by itself (-1: for ever); "--" keeps a file name that starts with '-' a file name.
+    return {"mpg123", "-q", "--loop", "-1", "--", QString::fromStdString(file)};
 }
 
-bool QtRuntime::PlayMusic(int count, const std::string& file) {
-    const QStringList command = MusicPlayerCommand(count, file);
+Mpg123Music::~Mpg123Music() {
+    Stop();
+}
+
+bool Mpg123Music::Play(const std::string& file) {
+    const QStringList command = MusicPlayerCommand(file);
     if (command.isEmpty()) return false;
-    StopMusic();
-    music_ = std::make_unique<QProcess>();
-    music_->setProgram(command.front());
-    music_->setArguments(command.mid(1));
-    music_->setStandardInputFile(QProcess::nullDevice());
-    music_->setStandardOutputFile(QProcess::nullDevice());
-    music_->setStandardErrorFile(QProcess::nullDevice());
+    Stop();
+    player_ = std::make_unique<QProcess>();
+    player_->setProgram(command.front());
+    player_->setArguments(command.mid(1));
+    player_->setStandardInputFile(QProcess::nullDevice());
+    player_->setStandardOutputFile(QProcess::nullDevice());
+    player_->setStandardErrorFile(QProcess::nullDevice());
     // Its start is waited for in a nested loop, the window painting meanwhile; through a guard, as the program's end
     // may stop the music in the middle of it.
-    const QPointer<QProcess> player = music_.get();
+    const QPointer<QProcess> player = player_.get();
     NestedWait starting(kPlayerStartMs);
     QObject::connect(player, &QProcess::stateChanged, starting.Context(), [&starting] { starting.Wake(); });
     player->start();
     starting.Until([&player] { return !player || player->state() != QProcess::Starting; });
-    return player && player == music_.get() && player->state() == QProcess::Running;
+    return player && player == player_.get() && player->state() == QProcess::Running;
 }
 
-void QtRuntime::StopMusic() {
-    if (!music_) return;
-    QProcess* player = music_.release();
+void Mpg123Music::Stop() {
+    if (!player_) return;
+    QProcess* player = player_.release();
     if (player->state() == QProcess::NotRunning) {
         delete player;
         return;
     }
     // Asked to end, and given a moment before it is killed; nobody waits for it. A player still there when the
-    // program ends goes with `endingMusic_` (killed and reaped).
-    player->setParent(&endingMusic_);
+    // program ends goes with `ending_` (killed and reaped).
+    player->setParent(&ending_);
     QObject::connect(player, &QProcess::finished, player, &QObject::deleteLater);
     QTimer::singleShot(kPlayerEndMs, player, [player] { player->kill(); });
     player->terminate();

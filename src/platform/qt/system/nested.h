@@ -13,7 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+#include "platform/net/errand.h"
 
 namespace tavro::qt {
 
@@ -62,55 +63,35 @@ private:
 // comes, is dropped).
 std::optional<QDBusMessage> CallWhileLooping(const QDBusConnection& bus, const QDBusMessage& call, int timeoutMs);
 
-// Runs `work` on a worker thread while this thread keeps painting and ticking in a nested loop. Nothing when the
-// loop was ended first or the work threw: a window that went must not wait for the work, which is left to finish
+// Runs `work` on a worker (net::Errand) while this thread keeps painting and ticking in a nested loop. Nothing when
+// the loop was ended first or the work threw: a window that went must not wait for the work, which is left to finish
 // by itself and whose result is dropped.
 template <typename T>
 std::optional<T> RunWhileLooping(std::function<T()> work) {
-    struct Shared {
+    // The loop the worker wakes when it is done, for as long as the loop is there to be woken.
+    struct Waker {
         std::mutex mutex;
-        std::optional<T> result;
-        bool done = false;
-        QEventLoop* waiting = nullptr;  // the loop to wake, while there is one
+        QEventLoop* loop = nullptr;
     };
-    auto shared = std::make_shared<Shared>();
+    const auto waker = std::make_shared<Waker>();
     NestedLoop nested;
-    {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->waiting = &nested.loop();
-    }
-    try {
-        std::thread([shared, work = std::move(work)] {
-            std::optional<T> result;
-            // Nothing may leave a thread's entry: an exception here would end the whole program.
-            try {
-                result = work();
-            } catch (...) {
-                result.reset();
-            }
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->result = std::move(result);
-            shared->done = true;
-            if (shared->waiting) QMetaObject::invokeMethod(shared->waiting, "quit", Qt::QueuedConnection);
-        }).detach();
-    } catch (...) {
-        return std::nullopt;  // no thread to be had
-    }
-    bool finished = false;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->done) {
-                finished = true;
-                break;
-            }
+    waker->loop = &nested.loop();
+    // The loop goes with this call, also when the wait ends the handler: the worker must not wake it after that.
+    struct Unwaited {
+        Waker& waker;
+        ~Unwaited() {
+            std::lock_guard<std::mutex> lock(waker.mutex);
+            waker.loop = nullptr;
         }
-        if (!nested.Run()) break;
-    }
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->waiting = nullptr;
-    if (!finished) return std::nullopt;
-    return std::move(shared->result);
+    } unwaited{*waker};
+    const auto errand = net::Errand<T>::Start(std::move(work), [waker] {
+        std::lock_guard<std::mutex> lock(waker->mutex);
+        if (waker->loop) QMetaObject::invokeMethod(waker->loop, "quit", Qt::QueuedConnection);
+    });
+    if (!errand) return std::nullopt;  // no thread to be had
+    while (!errand->Finished())
+        if (!nested.Run()) return std::nullopt;
+    return errand->Take();
 }
 
 }  // namespace tavro::qt

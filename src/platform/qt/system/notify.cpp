@@ -1,11 +1,10 @@
-// Balloons as desktop notifications.
+#include "platform/qt/system/notify.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
-
-#include "platform/qt/system/system.h"
 
 namespace tavro::qt {
 namespace {
@@ -23,25 +22,14 @@ QString Body(const std::string& text, bool markup) {
     return markup ? s.toHtmlEscaped() : s;
 }
 
-const char* IconName(int icon) {
-    switch (icon) {
-        case 2:
-            return "dialog-warning";
-        case 3:
-            return "dialog-error";
-        case 1:
-            return "dialog-information";
-        default:
-            return "tavro";
-    }
-}
+// How long a balloon stays, where the notification server lets the program say.
+constexpr qint32 kBalloonMs = 5000;
 
-void Notify(const std::string& title, const std::string& text, int icon, int timeoutSeconds, bool bodyMarkup) {
+void Notify(const std::string& title, const std::string& text, bool bodyMarkup) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
     // The summary is plain text to every server: as it is, "&" and "<" included.
-    call << QString::fromUtf8("蓝杉定时器") << g_shown << QString::fromUtf8(IconName(icon))
-         << QString::fromStdString(title) << Body(text, bodyMarkup) << QStringList() << QVariantMap()
-         << qint32(timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1);
+    call << QString::fromUtf8("蓝杉定时器") << g_shown << QString::fromUtf8("dialog-information")
+         << QString::fromStdString(title) << Body(text, bodyMarkup) << QStringList() << QVariantMap() << kBalloonMs;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<quint32> reply = *w;
@@ -52,7 +40,7 @@ void Notify(const std::string& title, const std::string& text, int icon, int tim
 
 }  // namespace
 
-bool NotifyBalloon(const std::string& title, const std::string& text, int icon, int timeoutSeconds) {
+bool NotifyBalloon(const std::string& title, const std::string& text) {
     // A body is markup only to a server that says it reads markup ("body-markup"); any other shows it as it comes,
     // entities and all. Asked with every balloon, as the desktop's server may have been replaced meanwhile. Neither
     // call is waited for: the reminder shows one every second, and the window must not wait on the desktop.
@@ -60,8 +48,7 @@ bool NotifyBalloon(const std::string& title, const std::string& text, int icon, 
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [=](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QStringList> capabilities = *w;
-        Notify(title, text, icon, timeoutSeconds,
-               capabilities.isValid() && capabilities.value().contains(QStringLiteral("body-markup")));
+        Notify(title, text, capabilities.isValid() && capabilities.value().contains(QStringLiteral("body-markup")));
         w->deleteLater();
     });
     return QDBusConnection::sessionBus().isConnected();

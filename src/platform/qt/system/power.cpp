@@ -1,4 +1,5 @@
-// Power actions through systemd-logind, the display through DPMS or the session's screen saver.
+#include "platform/qt/system/power.h"
+
 #include <dlfcn.h>
 
 #include <QDBusConnection>
@@ -8,7 +9,6 @@
 
 #include "platform/qt/compat.h"
 #include "platform/qt/system/nested.h"
-#include "platform/qt/system/system.h"
 
 namespace tavro::qt {
 namespace {
@@ -32,6 +32,8 @@ std::optional<QDBusMessage> Call(const QDBusConnection& bus, const QString& serv
 bool Succeeded(const std::optional<QDBusMessage>& reply) {
     return reply && reply->type() == QDBusMessage::ReplyMessage;
 }
+
+}  // namespace
 
 // The X11 DPMS extension, from libXext at run time: the program needs it only here, and then only on X11.
 bool DpmsOff() {
@@ -62,9 +64,7 @@ bool DpmsOff() {
     return true;
 }
 
-}  // namespace
-
-bool ShutdownWithLogind(ShutdownMode mode) {
+bool LinuxPower::Shutdown(ShutdownMode mode) {
     const QDBusConnection bus = QDBusConnection::systemBus();
     // interactive=false: logind asks polkit, which never prompts for a password that nobody is there to type.
     const QVariantList noPrompt{false};
@@ -89,8 +89,11 @@ bool ShutdownWithLogind(ShutdownMode mode) {
     return false;
 }
 
-bool TurnDisplayOff(bool useDpms) {
-    if (useDpms && DpmsOff()) return true;
+bool LinuxPower::DisplayOff() {
+    return DpmsOff() || ScreenSaverOff();
+}
+
+bool ScreenSaverOff() {
     const QDBusConnection session = QDBusConnection::sessionBus();
     const std::optional<QDBusMessage> first =
         Call(session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",

@@ -71,31 +71,21 @@ HICON MainWindow::LoadIconSized(Icon icon, int size) const {
 }
 
 bool MainWindow::RegisterClasses() {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = parts::GradientProcedure;
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = parts::kGradientClass;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-
-    wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &MainWindow::ValueProcedure;
-    wc.cbWndExtra = sizeof(LONG_PTR);  // the font
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = parts::kValueClass;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-
-    wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &MainWindow::Procedure;
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = parts::kMainClass;
-    return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    // A class of the program's own is registered once, however many windows are made of it.
+    const auto registered = [this](const wchar_t* name, WNDPROC procedure, int extraBytes, HBRUSH background) {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = procedure;
+        wc.cbWndExtra = extraBytes;
+        wc.hInstance = instance_;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = background;
+        wc.lpszClassName = name;
+        return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    };
+    return registered(parts::kGradientClass, parts::GradientProcedure, 0, nullptr) &&
+           registered(parts::kValueClass, &MainWindow::ValueProcedure, sizeof(LONG_PTR) /* the font */, nullptr) &&
+           registered(parts::kMainClass, &MainWindow::Procedure, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 bool MainWindow::CreateMainWindow() {

@@ -1,4 +1,4 @@
-// The native ids of the window's controls and menu items, shared by the window and the menu that the runtime pops
+// The native ids of the window's controls and menu items, shared by the window and the tray menu it pops
 // up: a menu choice comes back as WM_COMMAND with its item's id.
 #pragma once
 

@@ -3,13 +3,12 @@
 #include <commctrl.h>
 
 #include "app/lifecycle.h"
+#include "app/waits.h"
 #include "core/layout.h"
 #include "platform/win32/app/control_ids.h"
 #include "platform/win32/app/parts.h"
 #include "platform/win32/base/wide.h"
 #include "platform/win32/system/running_copy.h"
-#include "platform/win32/system/services.h"
-#include "platform/win32/system/tray.h"
 
 namespace tavro::win32 {
 
@@ -28,13 +27,8 @@ std::wstring WindowText(HWND h) {
 
 }  // namespace parts
 
-MainWindow::MainWindow(System& system, RuntimeActions actions, RuntimeHooks hooks, DestroyedControlAlarm alarm)
-    : WindowBase(std::move(alarm)),
-      system_(system),
-      runtime_(std::move(hooks)),
-      acting_(runtime_, std::move(actions)),
-      gate_(*this, acting_, system, State(), *this) {
-    runtime_.Attach(*this, *this);
+MainWindow::MainWindow(const Capabilities& capabilities, NotificationArea& tray, DestroyedControlAlarm alarm)
+    : WindowBase(capabilities, std::move(alarm)), tray_(tray) {
     for (const ControlSpec& spec : Layout()) slots_[Index(spec.name)].backColour = spec.backColour;
 }
 
@@ -61,7 +55,7 @@ bool MainWindow::Create(HINSTANCE instance) {
     AddToTray();
 
     // The created event: its handler runs before the window is first shown and before the event loop.
-    gate_.Input(&InitMainWindow);
+    Gate().Input(&InitMainWindow);
     if (!hwnd_) return false;
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
@@ -77,10 +71,6 @@ int MainWindow::Run() {
     }
     End();
     return static_cast<int>(msg.wParam);
-}
-
-void MainWindow::StopMusic() {
-    Win32StopMusic();
 }
 
 // WM_NCDESTROY: from here on no control exists, and the window port says so when asked.
@@ -108,7 +98,36 @@ MainWindow::Slot* MainWindow::SlotOf(HWND child) {
 void MainWindow::AddToTray() {
     const UnitSpec& units = Units();
     if (!trayIcon_) trayIcon_.Reset(LoadIconSized(units.trayIcon, GetSystemMetrics(SM_CXSMICON)));
-    runtime_.AddTrayIcon(trayIcon_.get(), units.trayTip);
+    // The taskbar's answer is what TrayIconShown tells from then on.
+    trayIconShown_ = hwnd_ && tray_.AddIcon(hwnd_, trayIcon_.get(), units.trayTip);
+}
+
+void MainWindow::ShowMessage(const std::string& text, const std::string& title) {
+    // Owned by the main window even while it is hidden, which keeps the window from taking input meanwhile; the
+    // box's own loop goes on dispatching the timers' ticks.
+    RunNestedLoop([&] { MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), MB_ICONINFORMATION | MB_OK); });
+}
+
+void MainWindow::ProcessPendingEvents() {
+    // Only the timers and what other threads send: a click queued now stays queued until the handler that asked
+    // for this has returned.
+    RunNestedLoop([this] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+        if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    });
+}
+
+bool MainWindow::ShowTrayBalloon(const std::string& title, const std::string& text) {
+    return tray_.ShowBalloon(hwnd_, title, text);
+}
+
+void MainWindow::Minimise() {
+    if (hwnd_) ShowWindow(hwnd_, SW_MINIMIZE);
+}
+
+void MainWindow::Destroy() {
+    if (hwnd_) DestroyWindow(hwnd_);
 }
 
 void MainWindow::BringWaitToFront() {

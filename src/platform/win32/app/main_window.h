@@ -1,10 +1,10 @@
 // The program's one window on Win32: built from the layout table, it is the Window port (controls by name and
 // property), and it hands every event to the core's event gate, which raises the handler that owns it.
 //
-// Its jobs, one file each: main_window.cpp (life from creation to the end), build.cpp (the controls from the
-// layout table), paint.cpp (what it paints itself), timers.cpp (the three timers), window_port.cpp (properties),
-// routing.cpp (messages to the gate), tray_menu.cpp and file_dialog.cpp. The tray icon is system/tray.cpp, the
-// runtime system/runtime.cpp.
+// Its jobs, one file each: main_window.cpp (life from creation to the end, message boxes, the tray icon),
+// build.cpp (the controls from the layout table), paint.cpp (what it paints itself), timers.cpp (the three timers),
+// window_port.cpp (properties), routing.cpp (messages to the gate), tray_menu.cpp and file_dialog.cpp. The
+// notification area it puts its icon in is system/tray.cpp.
 #pragma once
 
 #include <windows.h>
@@ -16,13 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "app/forwarding.h"
-#include "app/gate.h"
 #include "app/window_base.h"
 #include "core/layout.h"
 #include "core/ports.h"
 #include "platform/win32/base/handle.h"
-#include "platform/win32/system/runtime.h"
+#include "platform/win32/system/tray.h"
 
 namespace tavro::win32 {
 
@@ -30,9 +28,11 @@ namespace tavro::win32 {
 UINT_PTR TimerId(Ctl timer);
 Ctl TimerOfSystemId(UINT_PTR id);
 
-class MainWindow final : public WindowBase, private GateHost, private WindowHost {
+class MainWindow final : public WindowBase {
 public:
-    MainWindow(System& system, RuntimeActions actions = {}, RuntimeHooks hooks = {}, DestroyedControlAlarm alarm = {});
+    // `capabilities`: what the handlers reach beside the window; `tray`: where the window puts its tray icon;
+    // `alarm`: told of a control used after the window went.
+    MainWindow(const Capabilities& capabilities, NotificationArea& tray, DestroyedControlAlarm alarm);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -43,15 +43,22 @@ public:
     // The event loop: returns once the main window has been destroyed, after the state has been released.
     int Run();
 
-    HWND Handle() const override { return hwnd_; }
+    HWND Handle() const { return hwnd_; }
     HWND ControlHandle(Ctl c) const;
-    Win32Runtime& RuntimePort() { return runtime_; }
-    EventGate& Gate() { return gate_; }
+
+    // The Window port's operations of the window as a whole.
+    void ShowMessage(const std::string& text, const std::string& title) override;
+    void ProcessPendingEvents() override;
+    void PopupTrayMenu() override { ShowMenu(Ctl::FileMenu); }  // tray_menu.cpp
+    bool ShowTrayBalloon(const std::string& title, const std::string& text) override;
+    bool TrayIconShown() override { return trayIconShown_; }
+    void Minimise() override;
+    void Destroy() override;
 
 private:
     struct Slot {
         HWND hwnd = nullptr;
-        std::int64_t backColour = -1;
+        Colour backColour = kNoColour;
         OwnedBrush backBrush;
         OwnedFont font;       // a font of its own, else the window's
         OwnedIcon icon;       // picture boxes
@@ -72,9 +79,10 @@ private:
     void RaiseWindow() override;
     void HoldInput(bool hold) override;
 
-    // WindowHost: file_dialog.cpp, tray_menu.cpp
+    // file_dialog.cpp, tray_menu.cpp
     std::optional<std::string> ChooseFile() override;
-    void ShowMenu(Ctl menu) override;
+    // The menu's items at the mouse pointer; a choice comes back as the window's WM_COMMAND, after this returns.
+    void ShowMenu(Ctl menu);
 
     // build.cpp
     bool RegisterClasses();
@@ -129,13 +137,10 @@ private:
     // The control whose native control `child` is; Ctl::Count for any other window.
     Ctl ControlOf(HWND child) const;
     Slot* SlotOf(HWND child);
-    void StopMusic() override;
     void Destroyed();
 
-    System& system_;
-    Win32Runtime runtime_;
-    ActingRuntime acting_;  // what the handlers see of it
-    EventGate gate_;
+    NotificationArea& tray_;
+    bool trayIconShown_ = false;
     HINSTANCE instance_ = nullptr;
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;

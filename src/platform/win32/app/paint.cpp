@@ -114,7 +114,7 @@ LRESULT CALLBACK MainWindow::GroupBoxProcedure(HWND hwnd, UINT message, WPARAM w
             GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
             RECT text = {me->Scale(6), 0, me->Scale(6) + size.cx + me->Scale(4), tm.tmHeight};
             FillRect(dc, &text, GetSysColorBrush(COLOR_BTNFACE));
-            const std::int64_t given = me->TextColourOf(me->ControlOf(hwnd));
+            const Colour given = me->TextColourOf(me->ControlOf(hwnd));
             COLORREF colour = given != kNoColour ? static_cast<COLORREF>(given) : GetSysColor(COLOR_WINDOWTEXT);
             SetTextColor(dc, IsWindowEnabled(hwnd) ? colour : GetSysColor(COLOR_GRAYTEXT));
             SetBkMode(dc, TRANSPARENT);

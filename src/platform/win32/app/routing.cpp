@@ -10,7 +10,6 @@
 #include "platform/win32/app/parts.h"
 #include "platform/win32/system/tray.h"
 #include "scheduler/scheduler.h"
-#include "settings/settings.h"
 
 namespace tavro::win32 {
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -33,7 +32,7 @@ LRESULT CALLBACK MainWindow::LabelProcedure(HWND hwnd, UINT message, WPARAM wPar
                                             DWORD_PTR self) {
     try {
         if (message == WM_LBUTTONDOWN) {
-            reinterpret_cast<MainWindow*>(self)->gate_.Input(&ShowAdvancedNotice);
+            reinterpret_cast<MainWindow*>(self)->Gate().Input(&ShowAdvancedNotice);
             return 0;
         }
     } catch (...) {
@@ -64,7 +63,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 case NIN_SELECT:
                 case NIN_KEYSELECT:
                 case WM_CONTEXTMENU:
-                    gate_.TrayActivated();
+                    Gate().TrayActivated();
                     break;
                 default:
                     break;
@@ -88,14 +87,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CLOSE:
             // Never the default: whether the window hides, closes or waits is the gate's to say.
-            gate_.CloseRequest();
+            Gate().CloseRequest();
             return 0;
         case WM_QUERYENDSESSION:
             // Never hold up a shutdown or log-off, not even in the middle of a handler.
             return TRUE;
         case WM_ENDSESSION:
             if (wParam) {
-                gate_.SessionEnding();
+                Gate().SessionEnding();
                 End();
             }
             return 0;
@@ -108,7 +107,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_DESTROY:
-            runtime_.RemoveTrayIcon();
+            tray_.RemoveIcon(hwnd);
+            trayIconShown_ = false;
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY:
@@ -117,15 +117,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         default:
             if (message == showRequest_ && showRequest_) {
-                gate_.ShowRequested();
+                Gate().ShowRequested();
                 return 0;
             }
             if (message == taskbarCreated_ && taskbarCreated_) {
                 // Explorer restarted: its new taskbar knows no icons yet.
                 AddToTray();
                 // A window hidden behind the icon the old taskbar had would have no way back: it goes to the taskbar.
-                if (!runtime_.TrayIconShown() && hwnd_ && !IsWindowVisible(hwnd_))
-                    ShowWindow(hwnd_, SW_SHOWMINNOACTIVE);
+                if (!trayIconShown_ && hwnd_ && !IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWMINNOACTIVE);
                 return 0;
             }
             break;
@@ -137,15 +136,15 @@ void MainWindow::Command(int id, int code) {
     const Ctl c = ControlOfId(id);
     if (c == Ctl::Count) return;
     if (code == CBN_SELCHANGE && c == Ctl::TaskKind) {
-        gate_.Input(&UpdateTaskPrompt);
+        Gate().Input(&UpdateTaskPrompt);
         return;
     }
     if (code != BN_CLICKED) return;  // also the code of a menu choice
     if (c == Ctl::ExitItem) {
-        gate_.ExitRequest();
+        Gate().ExitRequest();
         return;
     }
-    if (EventGate::Handler handler = ClickHandler(c)) gate_.Input(handler);
+    if (EventGate::Handler handler = ClickHandler(c)) Gate().Input(handler);
 }
 
 }  // namespace tavro::win32

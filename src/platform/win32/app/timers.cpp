@@ -69,7 +69,7 @@ void MainWindow::Tick(UINT_PTR id) {
         return;
     }
     t->lastSecond = arrived.second;
-    gate_.Tick(timer, TickHandler(timer));
+    Gate().Tick(timer, TickHandler(timer));
     const std::int64_t period = PeriodOf(timer);
     if (!hwnd_ || period <= 0) return;  // the window went, or the handler stopped its own timer
 

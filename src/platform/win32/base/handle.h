@@ -29,7 +29,7 @@ struct Icmp {  // the echo's IcmpCreateFile handle
     using Type = HANDLE;
     static Type Empty() { return INVALID_HANDLE_VALUE; }
     static bool Valid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    // IcmpCloseHandle, defined beside the echo (system/ping.cpp): only what echoes links iphlpapi.
+    // IcmpCloseHandle, defined beside the echo (system/echo.cpp): only what echoes links iphlpapi.
     static bool Close(Type h);
 };
 struct Key {

@@ -16,6 +16,9 @@ void CopyField(wchar_t (&field)[N], const std::wstring& text) {
     field[n] = L'\0';
 }
 
+// How long a balloon stays, where Windows lets the program say.
+constexpr UINT kBalloonMs = 5000;
+
 NOTIFYICONDATAW IconOf(HWND window) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
@@ -26,7 +29,7 @@ NOTIFYICONDATAW IconOf(HWND window) {
 
 }  // namespace
 
-bool AddTrayIcon(HWND window, HICON icon, const std::string& tip) {
+bool ShellNotificationArea::AddIcon(HWND window, HICON icon, const std::string& tip) {
     NOTIFYICONDATAW data = IconOf(window);
     data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = kTrayCallbackMessage;
@@ -42,19 +45,19 @@ bool AddTrayIcon(HWND window, HICON icon, const std::string& tip) {
     return true;
 }
 
-void RemoveTrayIcon(HWND window) {
+void ShellNotificationArea::RemoveIcon(HWND window) {
     NOTIFYICONDATAW data = IconOf(window);
     Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
-bool ShowTrayBalloon(HWND window, const std::string& title, const std::string& text, int icon, int timeoutSeconds) {
+bool ShellNotificationArea::ShowBalloon(HWND window, const std::string& title, const std::string& text) {
     if (!window) return false;
     NOTIFYICONDATAW data = IconOf(window);
     data.uFlags = NIF_INFO;
     CopyField(data.szInfoTitle, Widen(title));
     CopyField(data.szInfo, Widen(text));
-    data.dwInfoFlags = icon == 2 ? NIIF_WARNING : icon == 3 ? NIIF_ERROR : icon == 0 ? NIIF_NONE : NIIF_INFO;
-    data.uTimeout = timeoutSeconds > 0 ? static_cast<UINT>(timeoutSeconds) * 1000u : 0u;
+    data.dwInfoFlags = NIIF_INFO;
+    data.uTimeout = kBalloonMs;
     return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
