@@ -4,24 +4,22 @@
 TAVRO_BUILD_LINUX=$TAVRO_BUILD/linux
 TAVRO_BUILD_LINUX_ARM64=$TAVRO_BUILD/linux-arm64
 TAVRO_LINUX_TARGETS=(tavro tavro_icon_pngs tavro_changelog tavro_manpages)
+# The core's and the network code's own tests, which build/linux builds too: the one build for this machine.
+TAVRO_HOST_TEST_TARGETS=(core_tests net_tests)
 
-# Configures build/linux once (Release: the same build is packaged) and builds the given targets.
+# Configures build/linux once and builds the given targets. Release: the same build is packaged, and its tests (the
+# core's, the network code's and the Linux program's) test the code that ships.
 tavro_build_linux() { # targets...
-    if [ ! -f "$TAVRO_BUILD_LINUX/build.ninja" ]; then
-        cmake -S "$TAVRO_ROOT" -B "$TAVRO_BUILD_LINUX" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRO_QT=ON >/dev/null ||
-            return 1
-    fi
+    tavro_configure "$TAVRO_BUILD_LINUX" -DCMAKE_BUILD_TYPE=Release -DTAVRO_QT=ON >/dev/null || return 1
     cmake --build "$TAVRO_BUILD_LINUX" -j "${TAVRO_JOBS:-2}" --target "$@"
 }
 
 # The same for arm64 in build/linux-arm64, cross-built with Debian's multiarch packages; its programs run here under
 # qemu-user (the toolchain file makes it CMake's emulator). TAVRO_ARM64_BUILD_JOBS, if set, caps its build jobs
-# (scripts/test builds it on one core beside the Windows tests).
+# (scripts/test builds it on one core beside the other builds).
 tavro_build_linux_arm64() { # targets...
-    if [ ! -f "$TAVRO_BUILD_LINUX_ARM64/build.ninja" ]; then
-        cmake -S "$TAVRO_ROOT" -B "$TAVRO_BUILD_LINUX_ARM64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRO_QT=ON \
-            -DCMAKE_TOOLCHAIN_FILE="$TAVRO_ROOT/cmake/aarch64-linux-gnu.cmake" >/dev/null || return 1
-    fi
+    tavro_configure "$TAVRO_BUILD_LINUX_ARM64" -DCMAKE_BUILD_TYPE=Release -DTAVRO_QT=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$TAVRO_ROOT/cmake/aarch64-linux-gnu.cmake" >/dev/null || return 1
     cmake --build "$TAVRO_BUILD_LINUX_ARM64" -j "${TAVRO_ARM64_BUILD_JOBS:-${TAVRO_JOBS:-2}}" --target "$@"
 }
 
@@ -43,17 +41,23 @@ tavro_pack_linux() { # [build folder]
     mv -f "$deb" "$TAVRO_ROOT/dist/" && echo "$TAVRO_ROOT/dist/$(basename "$deb")"
 }
 
-# Fails on any lintian error in a package and shows its warnings. (lintian would rather not run as root, as CI
-# does: that note is dropped.)
-tavro_lintian() { # .deb, log file
-    local status
-    lintian --fail-on error "$1" >"$2" 2>&1
-    status=$?
-    grep -v 'running with root privileges' "$2" >&2
-    if [ $status -ne 0 ]; then
-        tavro_err "lintian found errors in $1"
-        return 1
+# What Debian and the desktops ask of a package: its desktop entry, AppStream metadata and manual pages
+# (tavro_check_desktop_files), and no lintian error (its warnings are shown; lintian would rather not run as root, as
+# CI does: that note is dropped). Fails when any check does.
+tavro_check_package() { # .deb, name of lintian's log in build/logs
+    local status=0 log=$TAVRO_BUILD/logs/$2.log
+    if ! tavro_check_desktop_files "$1"; then
+        tavro_err "the desktop entry, the AppStream metadata or a manual page of $1 breaks the desktop's rules"
+        status=1
     fi
+    lintian --fail-on error "$1" >"$log" 2>&1
+    local lintian_status=$?
+    grep -v 'running with root privileges' "$log" >&2
+    if [ $lintian_status -ne 0 ]; then
+        tavro_err "lintian found errors in $1"
+        status=1
+    fi
+    return $status
 }
 
 # Checks what a desktop takes from the package against its rules: the desktop entry (desktop-file-validate), the

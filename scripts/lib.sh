@@ -14,6 +14,9 @@ TAVRO_TOOLCHAIN32=$TAVRO_ROOT/cmake/mingw-w64-i686.cmake
 # backtraces. (tavro.exe itself is built small and stripped whatever the type.)
 TAVRO_WIN_BUILD_TYPE=RelWithDebInfo
 
+# The main window's title, by which the scripts find it on the display.
+TAVRO_WINDOW_TITLE='蓝杉定时器V1.0.1'
+
 tavro_say() { printf '[tavro] %s\n' "$*" >&2; }
 
 # Whether this machine's kernel runs 32-bit x86 programs, which Wine's 32-bit half is made of. Some virtual
@@ -37,6 +40,93 @@ tavro_err() {
 tavro_die() {
     tavro_err "$@"
     exit 1
+}
+
+# ---------------------------------------------------------------------------------------------------------------
+# Rights
+
+tavro_cap_in() { (((0x$1 >> $2) & 1)); } # mask (hex, as /proc shows it), bit
+
+TAVRO_CAP_SETPCAP=8 TAVRO_CAP_SYS_BOOT=22 TAVRO_CAP_SYS_TIME=25
+
+# The programs here shut computers down and set clocks. Whatever a test or a run gets wrong, it must not reach this
+# machine's: every script calls this first, with its own arguments, and runs again without the capabilities to set
+# the clock and to reboot, dropped from the bounding set too, so that nothing it starts (a setuid program, a
+# container) can take them back. A process that holds neither and may not drop them (an ordinary user's) goes on as
+# it is: it has nothing to drop.
+tavro_drop_rights() { # the script's arguments
+    local caps bnd eff
+    caps=$(awk '$1 == "CapBnd:" || $1 == "CapEff:" {print $2}' /proc/self/status 2>/dev/null)
+    { read -r eff && read -r bnd; } <<<"$caps" || tavro_die "cannot read this process's capabilities"
+    if tavro_cap_in "$eff" $TAVRO_CAP_SYS_TIME || tavro_cap_in "$eff" $TAVRO_CAP_SYS_BOOT ||
+        { tavro_cap_in "$eff" $TAVRO_CAP_SETPCAP &&
+            { tavro_cap_in "$bnd" $TAVRO_CAP_SYS_TIME || tavro_cap_in "$bnd" $TAVRO_CAP_SYS_BOOT; }; }; then
+        command -v setpriv >/dev/null || tavro_die "setpriv (util-linux) is needed to drop CAP_SYS_TIME"
+        exec setpriv --bounding-set=-sys_time,-sys_boot --inh-caps=-sys_time,-sys_boot -- "$0" "$@"
+    fi
+}
+
+# A process's descendants, parents first.
+# shellcheck disable=SC2013 # the children file is one line of PIDs
+tavro_descendants() { # pid
+    local queue=("$1") p child
+    while [ ${#queue[@]} -gt 0 ]; do
+        p=${queue[0]}
+        queue=("${queue[@]:1}")
+        for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do
+            echo "$child"
+            queue+=("$child")
+        done
+    done
+}
+
+# ---------------------------------------------------------------------------------------------------------------
+# Building
+
+# Every build folder of the scripts compiles through ccache, into one cache kept outside the clone beside the root
+# file systems ($TAVRO_CCACHE_DIR, default /var/cache/tavro/ccache; build/ccache where that cannot be written), so
+# that a fresh clone on this machine, and the Qt 5 build inside its root file system, compile only what changed.
+tavro_ccache_dir() {
+    local dir=${TAVRO_CCACHE_DIR:-/var/cache/tavro/ccache}
+    if ! mkdir -p "$dir" 2>/dev/null || [ ! -w "$dir" ]; then
+        dir=$TAVRO_BUILD/ccache
+        mkdir -p "$dir" || return 1
+    fi
+    echo "$dir"
+}
+
+# CMake's arguments that make ccache the compilers' launcher, one a line (nothing where ccache is missing). Paths
+# inside the clone are hashed relative to it and the build folder's own path not at all, so that clones at other
+# paths hit the same entries; the precompiled headers of the Linux program's build are cached only where their
+# sloppiness is allowed. The settings go into the launcher, so that a build by hand in the folder uses them too.
+tavro_ccache_args() {
+    local dir launcher
+    command -v ccache >/dev/null && dir=$(tavro_ccache_dir) || return 0
+    launcher="env;CCACHE_DIR=$dir;CCACHE_BASEDIR=$TAVRO_ROOT;CCACHE_NOHASHDIR=1"
+    launcher+=";CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+    printf '%s\n' "-DCMAKE_C_COMPILER_LAUNCHER=$launcher" "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
+}
+
+# Runs a command with its output shown and kept in build/logs/<name>.log; returns the command's status.
+tavro_logged() { # log name, command...
+    local log=$TAVRO_BUILD/logs/$1.log
+    shift
+    mkdir -p "$TAVRO_BUILD/logs"
+    "$@" 2>&1 | tee "$log"
+    return "${PIPESTATUS[0]}"
+}
+
+# Configures a build folder once, with ccache; after that Ninja runs CMake again by itself when a CMakeLists.txt or a
+# globbed folder changes.
+tavro_configure() { # build folder, cmake arguments...
+    local dir=$1 ccache
+    shift
+    if [ -f "$dir/build.ninja" ] && [ -f "$dir/CMakeCache.txt" ]; then
+        return 0
+    fi
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    mapfile -t ccache < <(tavro_ccache_args)
+    cmake -S "$TAVRO_ROOT" -B "$dir" -G Ninja "${ccache[@]}" "$@"
 }
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -83,6 +173,36 @@ tavro_stop_display() {
         wait "$TAVRO_XVFB_PID" 2>/dev/null || true
         TAVRO_XVFB_PID=
     fi
+}
+
+# Waits for the program's main window to show on $DISPLAY, lets its first clock tick fill the bottom line, and saves
+# the window's part of the screen as build/screenshots/<name>.png. Fails at once when the program ends first.
+tavro_screenshot_window() { # pid, what to call the program, its log, seconds to wait for the window, seconds to let
+    # it settle, name
+    local pid=$1 program=$2 log=$3 wait_seconds=$4 settle=$5 shot=$TAVRO_BUILD/screenshots/$6.png line='' i size place
+    for ((i = 0; i < wait_seconds * 20; i++)); do
+        line=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$TAVRO_WINDOW_TITLE\":" | head -n1 || true)
+        [ -n "$line" ] && break
+        kill -0 "$pid" 2>/dev/null || tavro_die "$program ended before showing its window (see $log)"
+        sleep 0.05
+    done
+    [ -n "$line" ] || tavro_die "the window did not appear within $wait_seconds s"
+    sleep "$settle"
+    # "  459x330+50+50  +50+50": the size, then the place relative to the root window.
+    size=$(awk '{for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) {split($i, a, "+"); print a[1]; exit}}' <<<"$line")
+    place=$(awk '{print $NF}' <<<"$line")
+    mkdir -p "$(dirname "$shot")"
+    import -display "$DISPLAY" -window root -crop "${size}${place}" +repage "$shot"
+    tavro_say "screenshot of the main window: $shot"
+}
+
+# The end of a run: on a display of the script's own (Xvfb), the program ends with the script, whose exit trap stops
+# both; on the user's display it keeps running until the user ends it, and the script with it.
+tavro_keep_running() { # pid, what to call the program
+    [ -z "$TAVRO_XVFB_PID" ] || return 0
+    tavro_say "$2 is running on $DISPLAY; it ends when you choose 退出 or close it"
+    trap - EXIT
+    wait "$1"
 }
 
 # ---------------------------------------------------------------------------------------------------------------
