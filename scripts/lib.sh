@@ -61,8 +61,11 @@ tavro_drop_rights() { # the script's arguments
     if tavro_cap_in "$eff" $TAVRO_CAP_SYS_TIME || tavro_cap_in "$eff" $TAVRO_CAP_SYS_BOOT ||
         { tavro_cap_in "$eff" $TAVRO_CAP_SETPCAP &&
             { tavro_cap_in "$bnd" $TAVRO_CAP_SYS_TIME || tavro_cap_in "$bnd" $TAVRO_CAP_SYS_BOOT; }; }; then
+        # Run again by the drop below and still holding them: the drop did not take, and nothing may run so.
+        [ "${TAVRO_RIGHTS_DROPPED:-}" != "$$" ] || tavro_die "could not drop CAP_SYS_TIME and CAP_SYS_BOOT"
         command -v setpriv >/dev/null || tavro_die "setpriv (util-linux) is needed to drop CAP_SYS_TIME"
-        exec setpriv --bounding-set=-sys_time,-sys_boot --inh-caps=-sys_time,-sys_boot -- "$0" "$@"
+        TAVRO_RIGHTS_DROPPED=$$ exec setpriv --bounding-set=-sys_time,-sys_boot --inh-caps=-sys_time,-sys_boot -- \
+            "$0" "$@"
     fi
 }
 
