@@ -141,6 +141,8 @@ TAVRO_XVFB_PID=
 
 # Keeps a working $DISPLAY, or starts Xvfb on a free display number and exports it. Numbers from 100 up stay clear
 # of the ones people pick by hand; if another run takes the same number first, Xvfb fails and the next is tried.
+# -noreset: an X server resets when its last client leaves, and refuses connections meanwhile; between two programs
+# (the check here and the first Wine program, say) that would fail the second.
 tavro_ensure_display() {
     if tavro_display_works "${DISPLAY:-}"; then
         return 0
@@ -152,7 +154,7 @@ tavro_ensure_display() {
         if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
             continue
         fi
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log" 2>&1 &
         TAVRO_XVFB_PID=$!
         for ((i = 0; i < 200; i++)); do
             # Alive after answering: the display is ours, not another run's that won the race for the number.
