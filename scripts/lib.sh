@@ -182,8 +182,7 @@ tavro_stop_display() {
 
 # Waits for the program's main window to show on $DISPLAY, lets its first clock tick fill the bottom line, and saves
 # the window's part of the screen as build/screenshots/<name>.png. Fails at once when the program ends first.
-tavro_screenshot_window() { # pid, what to call the program, its log, seconds to wait for the window, seconds to let
-    # it settle, name
+tavro_screenshot_window() { # pid, the program's name, its log, seconds to wait, seconds to settle, picture's name
     local pid=$1 program=$2 log=$3 wait_seconds=$4 settle=$5 shot=$TAVRO_BUILD/screenshots/$6.png line='' i size place
     for ((i = 0; i < wait_seconds * 20; i++)); do
         line=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$TAVRO_WINDOW_TITLE\":" | head -n1 || true)
