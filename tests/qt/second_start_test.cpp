@@ -4,9 +4,8 @@
 // The harness (Qt's headers) before Xlib's, whose macros would otherwise reach them.
 #include "harness.h"
 // clang-format off
-#include <X11/Xlib.h>
+#include "xlib.h"
 // clang-format on
-#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -27,41 +26,6 @@ namespace tavro::qttest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Xlib from libX11 at run time, as the harness's XTest is.
-struct Xlib {
-    decltype(&XOpenDisplay) open = nullptr;
-    decltype(&XCloseDisplay) close = nullptr;
-    decltype(&XDefaultRootWindow) root = nullptr;
-    decltype(&XQueryTree) tree = nullptr;
-    decltype(&XFree) free = nullptr;
-    decltype(&XInternAtom) atom = nullptr;
-    decltype(&XGetWindowProperty) property = nullptr;
-    decltype(&XGetWindowAttributes) attributes = nullptr;
-    decltype(&XSendEvent) send = nullptr;
-    decltype(&XSync) sync = nullptr;
-    bool ok = false;
-    Xlib() {
-        void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return;
-        open = reinterpret_cast<decltype(open)>(dlsym(lib, "XOpenDisplay"));
-        close = reinterpret_cast<decltype(close)>(dlsym(lib, "XCloseDisplay"));
-        root = reinterpret_cast<decltype(root)>(dlsym(lib, "XDefaultRootWindow"));
-        tree = reinterpret_cast<decltype(tree)>(dlsym(lib, "XQueryTree"));
-        free = reinterpret_cast<decltype(free)>(dlsym(lib, "XFree"));
-        atom = reinterpret_cast<decltype(atom)>(dlsym(lib, "XInternAtom"));
-        property = reinterpret_cast<decltype(property)>(dlsym(lib, "XGetWindowProperty"));
-        attributes = reinterpret_cast<decltype(attributes)>(dlsym(lib, "XGetWindowAttributes"));
-        send = reinterpret_cast<decltype(send)>(dlsym(lib, "XSendEvent"));
-        sync = reinterpret_cast<decltype(sync)>(dlsym(lib, "XSync"));
-        ok = open && close && root && tree && free && atom && property && attributes && send && sync;
-    }
-};
-
-const Xlib& X() {
-    static const Xlib x;
-    return x;
-}
 
 // The test's own connection to the mocks' X server. The display has no window manager, so every program's windows
 // are children of the root window, each marked with its process (_NET_WM_PID).
