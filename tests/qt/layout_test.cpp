@@ -279,6 +279,47 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
     });
 }
 
+// A value that changes is drawn again only where it changed (the clock's last digits, a latency one digit longer):
+// what then shows on the screen is what a whole drawing of the new text gives, nothing of the old text left.
+TEST_F(WindowLayout, AValueDrawnAgainInPartShowsWhatAWholeDrawingShows) {
+    const struct {
+        Ctl label;
+        std::vector<std::string> texts;  // each follows the one before
+    } rows[] = {
+        {Ctl::ClockLine,
+         {"2026-12-13 9:05:07  星期天", "2026-12-13 9:05:08  星期天", "2026-12-13 9:05:59  星期天",
+          "2026-12-13 9:06:00  星期天", "2026-12-14 10:00:00  星期一", "2026-12-14 9:59:59  星期一", "现在的网络时间",
+          ""}},
+        {Ctl::Latency, {" 9 毫秒", " 10 毫秒", " 1000 毫秒", " -1 毫秒", " 9 毫秒"}},
+        {Ctl::ProcessorName,
+         {"Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz", "AMD Ryzen 7 5800H with Radeon Graphics         ",
+          "Loongson-3A6000"}},
+    };
+    for (const auto& row : rows) {
+        for (const std::string& text : row.texts) {
+            SCOPED_TRACE(std::string(ControlName(row.label)) + " \"" + text + "\"");
+            Call([&] {
+                qt::MainWindow& w = app->Window();
+                if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // no text cursor in any box
+                w.SetText(row.label, text);
+                // Drawn and sent to the X server as the event loop would, before the screen is read back.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(screen.size(), whole.size());
+                QWidget* c = w.Control(row.label);
+                const qreal scale = whole.devicePixelRatio();
+                const QRect r(c->mapTo(&w, QPoint(0, 0)) * scale, c->size() * scale);
+                int differing = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        differing += screen.rect().contains(x, y) && screen.pixel(x, y) != whole.pixel(x, y);
+                EXPECT_EQ(differing, 0) << "pixels on the screen unlike a whole drawing of the text";
+            });
+        }
+    }
+}
+
 TEST_F(WindowLayout, ScreenshotOfTheMainWindow) {
     app->Tick(Ctl::ClockTimer);
     ASSERT_TRUE(WaitUntil([&] { return !app->Text(Ctl::ClockLine).empty(); }));

@@ -5,7 +5,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "core/fit.h"
@@ -29,11 +32,18 @@ void GroupFrame::paintEvent(QPaintEvent*) {
     p.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, caption_);
 }
 
+int GradientBar::FilledWidth(int position) const {
+    return (width() - 2) * position / 100;
+}
+
 void GradientBar::SetPosition(int position) {
     position = qBound(0, position, 100);
     if (position == position_) return;
+    // The gradient's colour at a pixel depends on where it lies in the bar, not on how far the bar is filled: only
+    // the columns between the old end and the new one change.
+    const int before = FilledWidth(position_), after = FilledWidth(position);
     position_ = position;
-    update();
+    if (before != after) update(1 + std::min(before, after), 1, std::abs(after - before), height() - 2);
 }
 
 void GradientBar::paintEvent(QPaintEvent*) {
@@ -41,7 +51,7 @@ void GradientBar::paintEvent(QPaintEvent*) {
     const QRect r = rect();
     p.fillRect(r, palette().color(QPalette::Base));
     const int inner = r.width() - 2;
-    const int filled = inner * position_ / 100;
+    const int filled = FilledWidth(position_);
     if (filled > 0) {
         QLinearGradient gradient(1, 0, 1 + inner, 0);
         gradient.setColorAt(0, QColor(0, 136, 255));
@@ -60,42 +70,106 @@ void StatusStrip::paintEvent(QPaintEvent*) {
     p.drawLine(0, 1, width() - 1, 1);
 }
 
-ValueLabel::ValueLabel(QWidget* parent, const QRect& textBox) : QLabel(parent), box_(textBox) {
-    setTextFormat(Qt::PlainText);
-}
+ValueLabel::ValueLabel(QWidget* parent, const QRect& textBox) : QWidget(parent), box_(textBox) {}
+
+ValueLabel::~ValueLabel() = default;
 
 void ValueLabel::SetValue(const QString& text) {
-    setText(text);
+    if (text == text_) return;
+    text_ = text;
     Fit();
 }
 
 void ValueLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) Fit();
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        line_.reset();
+        Fit();
+        update();
+    }
 }
 
-void ValueLabel::Fit() {
-    const QFontMetricsF metrics(font(), this);
-    const auto widthOf = [&metrics](std::string_view part) {
-        return static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8(part.data(), part.size()))));
-    };
-    const FittedLine line = FitToWidth(text().toStdString(), box_.width(), widthOf);
-    shown_ = QString::fromStdString(line.shown);
-    // The whole text where the line shows less of it; no tip where it shows all.
-    setToolTip(line.cut ? text() : QString());
-    update();
-}
-
-void ValueLabel::paintEvent(QPaintEvent*) {
-    if (shown_.isEmpty()) return;
-    QPainter p(this);
-    p.setClipRect(box_);
+QRect ValueLabel::LineRect() const {
     const int lineHeight = QFontMetrics(font(), this).height();
     // The label's own line is at its top, beside its caption.
     const int top = LineTop(box_.top(), box_.top() + box_.height(), 0, lineHeight);
-    style()->drawItemText(&p, QRect(box_.left(), top, box_.width(), lineHeight),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, palette(), isEnabled(), shown_,
-                          foregroundRole());
+    return QRect(box_.left(), top, box_.width(), lineHeight);
+}
+
+std::unique_ptr<QTextLayout> ValueLabel::LayOut(const QString& text) const {
+    auto layout = std::make_unique<QTextLayout>(text, font(), this);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    // Kept whole after the layout, so that drawing it shapes nothing again.
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(box_.width());
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+void ValueLabel::Fit() {
+    // Each text measured is laid out once: the one that shows is kept, measured and drawn from then on.
+    std::unique_ptr<QTextLayout> measured;
+    const auto widthOf = [&](std::string_view part) {
+        measured = LayOut(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
+        return static_cast<int>(std::ceil(measured->lineAt(0).horizontalAdvance()));
+    };
+    const FittedLine fitted = FitToWidth(text_.toStdString(), box_.width(), widthOf);
+    // The whole text where the line shows less of it; no tip where it shows all.
+    const QString tip = fitted.cut ? text_ : QString();
+    if (toolTip() != tip) setToolTip(tip);
+    const std::string before = shown_.toStdString();
+    if (line_ && fitted.shown == before) return;
+    const QString shown = QString::fromStdString(fitted.shown);
+    if (!measured || measured->text() != shown) measured = LayOut(shown);
+    std::unique_ptr<QTextLayout> old = std::move(line_);
+    line_ = std::move(measured);
+    shown_ = shown;
+    const QRect lineRect = LineRect();
+    if (!old) {
+        update(box_);
+        return;
+    }
+
+    // Only the part between what the two lines share at their ends is drawn again. Where that part is as wide in
+    // both, the common end stays in place; otherwise it moves, and the line is drawn again to its longer end.
+    const CommonEnds ends = CommonEndsOf(before, fitted.shown);
+    const auto units = [](const std::string& text, std::size_t from, std::size_t bytes) {
+        return static_cast<int>(QString::fromUtf8(text.data() + from, static_cast<qsizetype>(bytes)).size());
+    };
+    const int sameEnd = units(before, before.size() - ends.sameEnd, ends.sameEnd);
+    const QTextLine was = old->lineAt(0), is = line_->lineAt(0);
+    const qreal from = is.cursorToX(units(fitted.shown, 0, ends.sameStart));
+    const qreal oldEnd = was.cursorToX(static_cast<int>(old->text().size()) - sameEnd);
+    const qreal newEnd = is.cursorToX(static_cast<int>(shown.size()) - sameEnd);
+    const qreal to =
+        std::abs(oldEnd - newEnd) < 0.01 ? newEnd : std::max(was.horizontalAdvance(), is.horizontalAdvance());
+    // Ink may reach a little past a glyph's advance (antialiasing, hinting), and marks above or below the line:
+    // the whole height of the box is drawn again.
+    const int slack = 2;
+    const int left = lineRect.left() + static_cast<int>(std::floor(from)) - slack;
+    const int right = lineRect.left() + static_cast<int>(std::ceil(to)) + slack;
+    update(QRect(left, box_.top(), right - left, box_.height()) & box_);
+}
+
+void ValueLabel::paintEvent(QPaintEvent*) {
+    if (shown_.isEmpty() || !line_) return;
+    QPainter p(this);
+    p.setClipRect(box_);
+    const QRect lineRect = LineRect();
+    if (!isEnabled()) {
+        // The style's look for a disabled text, which some styles etch.
+        style()->drawItemText(&p, lineRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, palette(), false, shown_,
+                              foregroundRole());
+        return;
+    }
+    // What the style draws for an enabled text, without shaping it again.
+    p.setPen(palette().color(foregroundRole()));
+    line_->draw(&p, lineRect.topLeft());
 }
 
 namespace {
