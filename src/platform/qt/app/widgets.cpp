@@ -63,11 +63,12 @@ void GradientBar::paintEvent(QPaintEvent*) {
 }
 
 void StatusStrip::paintEvent(QPaintEvent*) {
+    // Two lines one pixel wide, filled as the rectangles a pen's lines cover (centred on their pixels, which gives
+    // the same device pixels at every scale): the same picture at a fraction of a pen's cost, and the clock's label
+    // above the strip has them drawn again every second.
     QPainter p(this);
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(0, 0, width() - 1, 0);
-    p.setPen(palette().color(QPalette::Light));
-    p.drawLine(0, 1, width() - 1, 1);
+    p.fillRect(QRectF(-0.5, -0.5, width(), 1), palette().color(QPalette::Mid));
+    p.fillRect(QRectF(-0.5, 0.5, width(), 1), palette().color(QPalette::Light));
 }
 
 ValueLabel::ValueLabel(QWidget* parent, const QRect& textBox) : QWidget(parent), box_(textBox) {}
