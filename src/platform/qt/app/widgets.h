@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QLineEdit>
 #include <QValidator>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QTextLayout;
 
@@ -82,17 +84,31 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // One piece of the shown line: a run of blanks, or of what lies between them, laid out by itself (the whole line
+    // where its text must be laid out whole), and where it starts.
+    struct Piece {
+        int start = 0;  // in the line's UTF-16 units
+        qreal x = 0;
+        std::shared_ptr<const QTextLayout> layout;
+        bool blank = false;  // blanks only: no ink
+    };
+
     // Fits the text to the box; the part of the line that now shows otherwise is redrawn.
     void Fit();
     // The line's rectangle in the label: the text box's width, one line high.
     QRect LineRect() const;
-    // One line of `text` in the label's font, laid out once for measuring and drawing.
-    std::unique_ptr<QTextLayout> LayOut(const QString& text) const;
+    // One line of `text` in the label's font, laid out once for measuring and drawing, and kept a while.
+    std::shared_ptr<const QTextLayout> LayOut(const QString& text);
+    std::vector<Piece> Pieces(const QString& text);
+    static qreal XOf(const std::vector<Piece>& pieces, int index);
+    static qreal WidthOf(const std::vector<Piece>& pieces);
 
     QRect box_;
     QString text_;
-    QString shown_;                      // what the line shows of the text
-    std::unique_ptr<QTextLayout> line_;  // shown_ laid out; nothing before the first text
+    QString shown_;            // what the line shows of the text
+    std::vector<Piece> line_;  // shown_ laid out; nothing before the first text
+    // Pieces laid out for this label: the next second's clock lays out only the time again, not its date or day.
+    QHash<QString, std::shared_ptr<QTextLayout>> laidOut_;
 };
 
 // What the user may type into an edit box: digits only where the layout says so, and no more than the limit.
