@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include "harness.h"
 #include "platform/qt/system/autostart.h"
 #include "platform/qt/system/echo.h"
+#include "platform/qt/system/local_time.h"
 #include "platform/qt/system/notify.h"
 #include "platform/qt/system/power.h"
 #include "platform/qt/system/procfs.h"
@@ -205,6 +207,78 @@ TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
                 static_cast<long long>(ms));
     // A host that is no name is refused before any lookup.
     EXPECT_EQ(echoer.Echo("not a host", 2000), -1);
+}
+
+// The clock reads the time zone once, and again when the zone file is replaced, as timedatectl set-timezone
+// replaces the link /etc/localtime, or when the file it leads to is (the zone files' package updated). Here the zone
+// file is a link of the test's own, which TZ names: the C library then reads it once only, so what is checked of
+// the change is that the clock read the zone again, once for each change.
+TEST(LocalTime, ReadsTheZoneOnceAndAgainWhenItsFileIsReplaced) {
+    const std::string shanghai = "/usr/share/zoneinfo/Asia/Shanghai", utc = "/usr/share/zoneinfo/Etc/UTC";
+    if (!PathIsFile(shanghai) || !PathIsFile(utc)) GTEST_SKIP() << "no zone files here";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tavro-zone-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "etc");
+    std::filesystem::create_directories(dir / "zones");
+    std::filesystem::copy_file(shanghai, dir / "zones/Shanghai");
+    const std::string zone = dir / "etc/localtime";
+    std::filesystem::create_symlink("../zones/Shanghai", zone);
+
+    std::unique_ptr<qt::LocalClock> clock;
+    std::optional<std::string> tz;
+    std::atomic<int> reads{0};
+    // Whole hours the clock's local time is ahead of the time in UTC.
+    const auto hoursAhead = [&clock] {
+        const DateTime now = clock->Now();
+        tm fields{};
+        fields.tm_year = now.year - 1900;
+        fields.tm_mon = now.month - 1;
+        fields.tm_mday = now.day;
+        fields.tm_hour = now.hour;
+        fields.tm_min = now.minute;
+        fields.tm_sec = now.second;
+        return std::lround(static_cast<double>(timegm(&fields) - std::time(nullptr)) / 3600);
+    };
+    // The environment and the zone are the window thread's, which reads the time.
+    long ahead = 0;
+    Call([&] {
+        if (const char* was = std::getenv("TZ")) tz = was;
+        setenv("TZ", (":" + zone).c_str(), 1);
+        clock = std::make_unique<qt::LocalClock>(zone, [&reads] {
+            tzset();
+            ++reads;
+        });
+        // Two readings, as two ticks make.
+        ahead = hoursAhead();
+        ahead = hoursAhead();
+    });
+    EXPECT_EQ(ahead, 8);
+    EXPECT_EQ(reads, 1) << "read when the clock was made, and not at each reading";
+
+    // The file the link leads to, replaced.
+    std::filesystem::copy_file(utc, dir / "zones/new");
+    std::filesystem::rename(dir / "zones/new", dir / "zones/Shanghai");
+    EXPECT_TRUE(WaitUntil([&] { return reads == 2; }));
+    // The link itself, replaced by one to another file.
+    std::filesystem::copy_file(utc, dir / "zones/UTC");
+    std::filesystem::create_symlink("../zones/UTC", dir / "etc/localtime.new");
+    std::filesystem::rename(dir / "etc/localtime.new", zone);
+    EXPECT_TRUE(WaitUntil([&] { return reads == 3; }));
+    // And the file that the new link leads to is the one watched now.
+    std::filesystem::copy_file(shanghai, dir / "zones/new");
+    std::filesystem::rename(dir / "zones/new", dir / "zones/UTC");
+    EXPECT_TRUE(WaitUntil([&] { return reads == 4; }));
+
+    Call([&] {
+        clock.reset();
+        if (tz)
+            setenv("TZ", tz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    });
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Facts, ReadFromTheFixtureProc) {
