@@ -45,4 +45,29 @@ int LineTop(int boxTop, int boxBottom, int preferredTop, int lineHeight) {
     return std::clamp(preferredTop, boxTop, boxBottom - lineHeight);
 }
 
+CommonEnds CommonEndsOf(std::string_view before, std::string_view after) {
+    const std::size_t shorter = std::min(before.size(), after.size());
+    if (before == after) return CommonEnds{before.size(), 0};
+    const auto isStart = [](std::string_view text, std::size_t at) {
+        return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    };
+    std::size_t start = 0;
+    while (start < shorter && before[start] == after[start]) ++start;
+    std::size_t end = 0;
+    while (end < shorter - start && before[before.size() - 1 - end] == after[after.size() - 1 - end]) ++end;
+    // Back to where the differing character begins, then one whole character more.
+    while (start > 0 && !(isStart(before, start) && isStart(after, start))) --start;
+    if (start > 0) {
+        do --start;
+        while (start > 0 && !isStart(before, start));
+    }
+    // The same for the end, counted from each text's end: the common end begins on a character's first byte.
+    while (end > 0 && !(isStart(before, before.size() - end) && isStart(after, after.size() - end))) --end;
+    if (end > 0) {
+        do --end;
+        while (end > 0 && !isStart(before, before.size() - end));
+    }
+    return CommonEnds{start, end};
+}
+
 }  // namespace tavro

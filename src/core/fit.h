@@ -2,6 +2,7 @@
 // their value labels by these rules, each measuring with its own font.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,15 @@ FittedLine FitToWidth(std::string_view text, int width, const std::function<int(
 // would put it and the caption beside it lines up, or as near to it as the box allows; centred in a box lower
 // than the line.
 int LineTop(int boxTop, int boxBottom, int preferredTop, int lineHeight);
+
+// What two texts of one line have in common at each end, in bytes, so that a window redraws only the part between
+// when one replaces the other (the clock's seconds, say). Each end stops one whole character short of the first
+// difference: the character beside a change may be drawn differently too (a kerned pair, a mark that joins it).
+// sameStart + sameEnd never exceeds the shorter text; equal texts have all of it in sameStart.
+struct CommonEnds {
+    std::size_t sameStart = 0;
+    std::size_t sameEnd = 0;
+};
+CommonEnds CommonEndsOf(std::string_view before, std::string_view after);
 
 }  // namespace tavro

@@ -67,6 +67,35 @@ TEST(LineTop, StaysWhereTheLabelPutsItUnlessTheBoxSaysOtherwise) {
             << c.boxTop << ".." << c.boxBottom << " line " << c.line;
 }
 
+// What a label redraws when its text changes: the part between the common ends, which stop one character short of
+// the change and never inside a character.
+TEST(CommonEndsOf, LeaveOutOneCharacterBesideTheChangeAndSplitNone) {
+    const struct {
+        const char* before;
+        const char* after;
+        std::size_t sameStart, sameEnd;
+    } cases[] = {
+        // The clock's next second: the weekday after it stays.
+        {"2024-06-02 12:00:01  星期天", "2024-06-02 12:00:02  星期天", 17, 10},
+        {"same", "same", 4, 0},
+        {"", "abc", 0, 0},
+        {" 9 毫秒", " 10 毫秒", 0, 6},
+        // Characters of three bytes that share their first (星期一, 星期二): the whole character differs.
+        {"星期一", "星期二", 3, 0},
+        // Two characters that end in the same byte (€ and ¬): nothing of them is common.
+        {"x€", "x¬", 0, 0},
+        // The ends never overlap where one text repeats the other.
+        {"aa", "aaa", 1, 0},
+        {"abcabc", "abc", 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        const CommonEnds ends = CommonEndsOf(c.before, c.after);
+        EXPECT_EQ(ends.sameStart, c.sameStart);
+        EXPECT_EQ(ends.sameEnd, c.sameEnd);
+    }
+}
+
 TEST(TextBox, LargestFreePartAvoidsEverythingTaken) {
     const Rect own{0, 0, 100, 30};
     EXPECT_EQ(LargestFreePart(own, {}), own);

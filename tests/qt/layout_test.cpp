@@ -11,11 +11,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QStyle>
 #include <QTextLayout>
 #include <QValidator>
+#include <QWindow>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "control_names.h"
+#include "core/fit.h"
 #include "harness.h"
 #include "real_values.h"
 
@@ -277,6 +281,100 @@ TEST_F(WindowLayout, EveryValueStaysInsideItsOwnLabel) {
         const QString name = QStringLiteral("/linux-values-%1.png").arg(qRound(96 * w.devicePixelRatioF()));
         EXPECT_TRUE(w.grab().save(QStringLiteral(TAVRO_SCREENSHOT_DIR) + name));
     });
+}
+
+// A value that changes is drawn again only where it changed (the clock's last digits, a latency one digit longer):
+// what then shows on the screen is what a whole drawing of the new text gives, nothing of the old text left.
+TEST_F(WindowLayout, AValueDrawnAgainInPartShowsWhatAWholeDrawingShows) {
+    const struct {
+        Ctl label;
+        std::vector<std::string> texts;  // each follows the one before
+    } rows[] = {
+        {Ctl::ClockLine,
+         {"2026-12-13 9:05:07  星期天", "2026-12-13 9:05:08  星期天", "2026-12-13 9:05:59  星期天",
+          "2026-12-13 9:06:00  星期天", "2026-12-14 10:00:00  星期一", "2026-12-14 9:59:59  星期一", "现在的网络时间",
+          ""}},
+        {Ctl::Latency, {" 9 毫秒", " 10 毫秒", " 1000 毫秒", " -1 毫秒", " 9 毫秒"}},
+        {Ctl::ProcessorName,
+         {"Intel(R) Core(TM) i5-10400 CPU @ 2.90GHz", "AMD Ryzen 7 5800H with Radeon Graphics         ",
+          "Loongson-3A6000"}},
+    };
+    // The screen holds the window as it was drawn whole, before the first value changes: exposed and painted.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QWindow* native = app->Window().windowHandle();
+        return native && native->isExposed();
+    }));
+    Call([&] { app->Window().repaint(); });
+    for (const auto& row : rows) {
+        for (const std::string& text : row.texts) {
+            SCOPED_TRACE(std::string(ControlName(row.label)) + " \"" + text + "\"");
+            Call([&] {
+                qt::MainWindow& w = app->Window();
+                if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // no text cursor in any box
+                w.SetText(row.label, text);
+                // Drawn and sent to the X server as the event loop would, before the screen is read back.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(screen.size(), whole.size());
+                QWidget* c = w.Control(row.label);
+                const qreal scale = whole.devicePixelRatio();
+                const QRect r(c->mapTo(&w, QPoint(0, 0)) * scale, c->size() * scale);
+                int differing = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        differing += screen.rect().contains(x, y) && screen.pixel(x, y) != whole.pixel(x, y);
+                EXPECT_EQ(differing, 0) << "pixels on the screen unlike a whole drawing of the text";
+            });
+        }
+    }
+}
+
+// A value label lays its line out in pieces, a run of blanks or of what lies between them each, and draws the pieces
+// that reach into what changed: the pixels are those that the style draws of the whole line at once.
+TEST_F(WindowLayout, AValueShowsWhatTheStyleDrawsOfItsWholeLine) {
+    std::vector<std::pair<Ctl, std::string>> values = {{Ctl::ClockLine, "2026-12-13 9:05:07  星期天"},
+                                                       {Ctl::ClockLine, "2026-12-14 23:59:59  星期一"},
+                                                       {Ctl::Latency, " 0 毫秒"},
+                                                       {Ctl::Latency, " -1 毫秒"},
+                                                       {Ctl::ProcessorName, "To Wa AV fi ffl"}};
+    for (const test::RealValue& row : test::RealValues())
+        if (row.fit == test::Fit::Fits) values.emplace_back(row.label, row.value);
+    for (const auto& [label, value] : values) {
+        Call([&, label = label, value = value] {
+            qt::MainWindow& w = app->Window();
+            if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // no text cursor in any box
+            QWidget* c = w.Control(label);
+            w.SetText(label, "");
+            QImage expected = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            w.SetText(label, value);
+            const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            {
+                // The whole line as the style draws a label's text, where the label's line goes (LineTop).
+                const Rect place = PlaceOf(label), box = TextBoxOf(label);
+                const QRect inLabel(box.left - place.left, box.top - place.top, box.right - box.left,
+                                    box.bottom - box.top);
+                const int lineHeight = QFontMetrics(c->font(), c).height();
+                const int top = LineTop(inLabel.top(), inLabel.top() + inLabel.height(), 0, lineHeight);
+                QPainter p(&expected);
+                p.translate(c->mapTo(&w, QPoint(0, 0)));
+                p.setFont(c->font());
+                p.setClipRect(inLabel);
+                c->style()->drawItemText(&p, QRect(inLabel.left(), top, inLabel.width(), lineHeight),
+                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, c->palette(), true,
+                                         QString::fromStdString(value.substr(0, value.find_last_not_of(' ') + 1)),
+                                         QPalette::WindowText);
+            }
+            const qreal scale = shown.devicePixelRatio();
+            const QRect r(c->mapTo(&w, QPoint(0, 0)) * scale, c->size() * scale);
+            int differing = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    differing += shown.rect().contains(x, y) && shown.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "pixels unlike the style's drawing of the whole line: " << ControlName(label)
+                                    << " \"" << value << "\"";
+        });
+    }
 }
 
 TEST_F(WindowLayout, ScreenshotOfTheMainWindow) {

@@ -11,6 +11,8 @@ if ! unshare -rn true 2>/dev/null; then
     echo "skipped: this machine does not allow a private network namespace"
     exit 77
 fi
+# The tests may change what this namespace's kernel does with echoes (answer none): it is theirs alone.
+export TAVRO_TEST_OWN_NETNS=1
 exec unshare -rn bash -euo pipefail -c '
     ip link set lo up
     # Group 0 is the one group this user namespace maps: the caller itself.

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include "harness.h"
 #include "platform/qt/system/autostart.h"
 #include "platform/qt/system/echo.h"
+#include "platform/qt/system/local_time.h"
 #include "platform/qt/system/notify.h"
 #include "platform/qt/system/power.h"
 #include "platform/qt/system/procfs.h"
@@ -177,34 +179,153 @@ TEST(Display, OffThroughTheScreenSaverWhereTheDisplayHasNoDpms) {
     ReplaceMockMethod(kScreenSaver, "org.freedesktop.ScreenSaver", "SetActive", "b", "b", "ret = args[0]");
 }
 
-// Whether this network namespace lets the test's group open an ICMP echo socket decides the outcome: a number, or -1.
+// The window's echo, asked as the clock asks it: each ask returns the latest finished echo at once and moves the next
+// one along. Whether this network namespace lets the test's group open an ICMP echo socket decides the outcome: a
+// number, or -1.
+namespace echo {
+
+// Asks a while apart, as ticks do, until the latest echo says what `wanted` asks of it; that echo's round trip, or
+// what the last ask gave when no echo of `asks` did.
+template <typename Wanted>
+std::int64_t AskUntil(qt::WindowEcho& echo, const std::string& host, Wanted wanted, int timeoutMs = 2000,
+                      int asks = 500) {
+    std::int64_t ms = echo.Ms(host, timeoutMs);
+    for (int i = 0; i < asks && !wanted(ms); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ms = echo.Ms(host, timeoutMs);
+    }
+    return ms;
+}
+bool Answered(std::int64_t ms) {
+    return ms >= 0;
+}
+bool NotAnswered(std::int64_t ms) {
+    return ms < 0;
+}
+
+}  // namespace echo
+
 TEST(Echo, AnswersWhereTheSystemAllowsAnEchoSocketAndIsMinusOneWhereNot) {
     unsigned long low = 1, high = 0;
     std::sscanf(ReadBytes("/proc/sys/net/ipv4/ping_group_range").c_str(), "%lu %lu", &low, &high);
     const unsigned long group = getgid();
     const bool allowed = low <= group && group <= high;
     int opened = 0;
-    tavro::net::Echoer echoer([&opened] {
+    qt::WindowEcho loop(net::SystemResolver(), [&opened] {
         ++opened;
-        return qt::OpenEchoSocket();
+        return qt::NewEchoSocket();
     });
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t ms = echoer.Echo("127.0.0.1", 2000);
-    const auto took = std::chrono::steady_clock::now() - start;
-    if (allowed) {
-        EXPECT_GE(ms, 0);
-        EXPECT_LT(ms, 2000);
-        // By name too, and echo after echo over the one socket.
-        for (int i = 0; i < 3; ++i) EXPECT_GE(echoer.Echo("localhost", 2000), 0) << "echo " << i;
-        EXPECT_EQ(opened, 1);
-    } else {
-        EXPECT_EQ(ms, -1);
-        EXPECT_LT(took, std::chrono::milliseconds(100)) << "no socket: nothing to wait for";
+    if (!allowed) {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(loop.Ms("127.0.0.1"), -1);
+        EXPECT_EQ(opened, 1) << "a socket refused is asked for again only a while later";
+        return;
     }
+    EXPECT_EQ(loop.Ms("127.0.0.1"), -1) << "nothing has finished yet: the ask does not wait for it";
+    // The kernel turns its stamps on a moment after the socket asks for them: the first answers may have come before,
+    // which tells no round trip.
+    const std::int64_t ms = echo::AskUntil(loop, "127.0.0.1", echo::Answered);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 2000);
     std::printf("[figure] echo to 127.0.0.1 with ping_group_range \"%lu %lu\": %lld ms\n", low, high,
                 static_cast<long long>(ms));
+    // The round trip is the answer's arrival, not the ask that reads it a second later. (The ask that gave the last
+    // round trip sent the next echo; this ask reads its answer.)
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::int64_t late = loop.Ms("127.0.0.1");
+    EXPECT_GE(late, 0);
+    EXPECT_LT(late, 1000) << "the round trip counted to when the answer was read";
+    // By name too (looked up on a thread of its own, picked up by a later ask), echo after echo over the one socket.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_GE(echo::AskUntil(loop, "localhost", echo::Answered), 0) << "echo " << i;
+    }
+    EXPECT_EQ(opened, 1);
     // A host that is no name is refused before any lookup.
-    EXPECT_EQ(echoer.Echo("not a host", 2000), -1);
+    EXPECT_EQ(echo::AskUntil(loop, "not a host", echo::NotAnswered), -1);
+
+    // A host that never answers (this namespace's echo replies turned off, where the namespace is the test's own):
+    // -1 once the echo's time is up, and the socket stays.
+    if (!std::getenv("TAVRO_TEST_OWN_NETNS")) return;
+    ASSERT_GE(echo::AskUntil(loop, "127.0.0.1", echo::Answered), 0);
+    const std::string ignore = "/proc/sys/net/ipv4/icmp_echo_ignore_all";
+    WriteBytes(ignore, "1");
+    const std::int64_t silent = echo::AskUntil(loop, "127.0.0.1", echo::NotAnswered, 300);
+    WriteBytes(ignore, "0");
+    EXPECT_EQ(silent, -1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_GE(echo::AskUntil(loop, "127.0.0.1", echo::Answered), 0) << "answered again";
+}
+
+// The clock reads the time zone once, and again when the zone file is replaced, as timedatectl set-timezone
+// replaces the link /etc/localtime, or when the file it leads to is (the zone files' package updated). Here the zone
+// file is a link of the test's own, which TZ names: the C library then reads it once only, so what is checked of
+// the change is that the clock read the zone again, once for each change.
+TEST(LocalTime, ReadsTheZoneOnceAndAgainWhenItsFileIsReplaced) {
+    const std::string shanghai = "/usr/share/zoneinfo/Asia/Shanghai", utc = "/usr/share/zoneinfo/Etc/UTC";
+    if (!PathIsFile(shanghai) || !PathIsFile(utc)) GTEST_SKIP() << "no zone files here";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tavro-zone-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "etc");
+    std::filesystem::create_directories(dir / "zones");
+    std::filesystem::copy_file(shanghai, dir / "zones/Shanghai");
+    const std::string zone = dir / "etc/localtime";
+    std::filesystem::create_symlink("../zones/Shanghai", zone);
+
+    std::unique_ptr<qt::LocalClock> clock;
+    std::optional<std::string> tz;
+    std::atomic<int> reads{0};
+    // Whole hours the clock's local time is ahead of the time in UTC.
+    const auto hoursAhead = [&clock] {
+        const DateTime now = clock->Now();
+        tm fields{};
+        fields.tm_year = now.year - 1900;
+        fields.tm_mon = now.month - 1;
+        fields.tm_mday = now.day;
+        fields.tm_hour = now.hour;
+        fields.tm_min = now.minute;
+        fields.tm_sec = now.second;
+        return std::lround(static_cast<double>(timegm(&fields) - std::time(nullptr)) / 3600);
+    };
+    // The environment and the zone are the window thread's, which reads the time.
+    long ahead = 0;
+    Call([&] {
+        if (const char* was = std::getenv("TZ")) tz = was;
+        setenv("TZ", (":" + zone).c_str(), 1);
+        clock = std::make_unique<qt::LocalClock>(zone, [&reads] {
+            tzset();
+            ++reads;
+        });
+        // Two readings, as two ticks make.
+        ahead = hoursAhead();
+        ahead = hoursAhead();
+    });
+    EXPECT_EQ(ahead, 8);
+    EXPECT_EQ(reads, 1) << "read when the clock was made, and not at each reading";
+
+    // The file the link leads to, replaced.
+    std::filesystem::copy_file(utc, dir / "zones/new");
+    std::filesystem::rename(dir / "zones/new", dir / "zones/Shanghai");
+    EXPECT_TRUE(WaitUntil([&] { return reads == 2; }));
+    // The link itself, replaced by one to another file.
+    std::filesystem::copy_file(utc, dir / "zones/UTC");
+    std::filesystem::create_symlink("../zones/UTC", dir / "etc/localtime.new");
+    std::filesystem::rename(dir / "etc/localtime.new", zone);
+    EXPECT_TRUE(WaitUntil([&] { return reads == 3; }));
+    // And the file that the new link leads to is the one watched now.
+    std::filesystem::copy_file(shanghai, dir / "zones/new");
+    std::filesystem::rename(dir / "zones/new", dir / "zones/UTC");
+    EXPECT_TRUE(WaitUntil([&] { return reads == 4; }));
+
+    Call([&] {
+        clock.reset();
+        if (tz)
+            setenv("TZ", tz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    });
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Facts, ReadFromTheFixtureProc) {

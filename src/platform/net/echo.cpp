@@ -5,6 +5,24 @@
 
 namespace tavro::net {
 
+bool EchoRules::NeedsLookup(const std::string& host, Clock::time_point now) const {
+    return host != host_ || !address_ || now - lookedUp_ >= kEchoAddressLife;
+}
+
+void EchoRules::LookedUp(const std::string& host, std::optional<Address> address, Clock::time_point start) {
+    host_ = host;
+    address_ = std::move(address);
+    lookedUp_ = start;
+    heard_ = start;
+}
+
+void EchoRules::Ended(bool answered, Clock::time_point end) {
+    if (answered)
+        heard_ = end;
+    else if (end - heard_ >= kEchoSilenceBeforeLookup)
+        address_.reset();
+}
+
 Echoer::Echoer(OpenEchoChannel open, Resolver& resolver, Now now)
     : open_(std::move(open)), resolver_(resolver), now_(std::move(now)) {}
 
@@ -12,28 +30,20 @@ std::int64_t Echoer::Echo(const std::string& host, int timeoutMs) {
     if (timeoutMs <= 0) return -1;
     const Clock::time_point start = now_();
     const Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
-    if (host != host_ || !address_ || start - lookedUp_ >= kEchoAddressLife) {
-        host_ = host;
-        address_.reset();
-        lookedUp_ = start;
-        heard_ = start;
+    if (rules_.NeedsLookup(host, start)) {
         const std::vector<Address> found = resolver_.ResolveBefore(host, 0, AF_INET, deadline);
-        if (found.empty()) return -1;
-        address_ = found.front();
+        rules_.LookedUp(host, found.empty() ? std::nullopt : std::optional<Address>(found.front()), start);
+        if (!rules_.Target()) return -1;
     }
     if (!channel_) {
         channel_ = open_();
         if (!channel_) return -1;
     }
-    const EchoChannel::Reply reply = channel_->Echo(*address_, deadline);
-    const Clock::time_point end = now_();
-    if (reply.outcome == EchoChannel::Outcome::Answered) {
-        heard_ = end;
-        return reply.ms;
-    }
+    const EchoChannel::Reply reply = channel_->Echo(*rules_.Target(), deadline);
+    const bool answered = reply.outcome == EchoChannel::Outcome::Answered;
     if (reply.outcome == EchoChannel::Outcome::Broken) channel_.reset();
-    if (end - heard_ >= kEchoSilenceBeforeLookup) address_.reset();
-    return -1;
+    rules_.Ended(answered, now_());
+    return answered ? reply.ms : -1;
 }
 
 EchoMonitor::EchoMonitor(OpenEchoChannel open, Resolver& resolver)

@@ -1,6 +1,7 @@
 // The echo whose round trip the window shows as the network's latency, for both programs. What stays per platform
-// is one echo over a channel kept open (EchoChannel); which address to send it to, when to look the host up again and
-// when to open the channel afresh are decided here, once.
+// is the echo itself over a channel kept open: on Windows one echo waited for on a worker (EchoChannel, Echoer,
+// EchoMonitor), on Linux a socket that the window's own thread sends on and reads at its ticks (qt/system/echo.h).
+// Which address to send it to and when to look the host up again are decided here, once (EchoRules).
 #pragma once
 
 #include <chrono>
@@ -40,9 +41,30 @@ public:
 // Opens the platform's channel; nothing when it cannot be had (no right to an echo socket, say).
 using OpenEchoChannel = std::function<std::unique_ptr<EchoChannel>()>;
 
-// Echoes to one host after another, keeping what the next echo can use again: the channel, and the host's address,
-// looked up again only when the host changes, the address is kEchoAddressLife old, or echoes to it have gone
-// unanswered for kEchoSilenceBeforeLookup.
+// The rules that carry over from one echo to the next, with no waiting of their own: which address the next echo
+// goes to, and when the host must be looked up first: it changed, its address is kEchoAddressLife old, or echoes to
+// it have gone unanswered for kEchoSilenceBeforeLookup. Echoer follows them waiting for each echo on its thread; the
+// Linux window follows them a step at a time on its own thread (qt/system/echo.h).
+class EchoRules {
+public:
+    // Whether `host` must be looked up before an echo that starts at `now`.
+    bool NeedsLookup(const std::string& host, Clock::time_point now) const;
+    // A lookup of `host` that started at `start` gave `address`; nothing: the name did not resolve in time, and the
+    // next echo looks it up again.
+    void LookedUp(const std::string& host, std::optional<Address> address, Clock::time_point start);
+    // The address the next echo goes to; nothing until a lookup gave one.
+    const std::optional<Address>& Target() const { return address_; }
+    // An echo ended at `end`: answered, or not (silent, or its channel broke).
+    void Ended(bool answered, Clock::time_point end);
+
+private:
+    std::string host_;
+    std::optional<Address> address_;
+    Clock::time_point lookedUp_{};
+    Clock::time_point heard_{};  // the last answer, or the lookup when none has come since
+};
+
+// Echoes to one host after another by EchoRules, keeping the channel open between them.
 class Echoer {
 public:
     using Now = std::function<Clock::time_point()>;
@@ -59,10 +81,7 @@ private:
     Resolver& resolver_;
     Now now_;
     std::unique_ptr<EchoChannel> channel_;
-    std::string host_;
-    std::optional<Address> address_;
-    Clock::time_point lookedUp_{};
-    Clock::time_point heard_{};  // the last answer, or the lookup when none has come since
+    EchoRules rules_;
 };
 
 // How long an echo waits for its answer.

@@ -2,6 +2,8 @@
 // main window's size and style, 60 static and edit controls with Chinese text, a tray icon, and three one-second
 // timers that write the time into a label. Nothing else: no settings file, no echo, no facts, no painting of its
 // own. Closing the window hides it, as a tray program does; the bench ends the process from outside.
+// Built twice: with visual styles, as tavro.exe asks for them (floor.rc), and without them, the bare window of a
+// program whose manifest asks for no common controls at all (floor-unthemed.rc, TAVRO_FLOOR_UNTHEMED).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -10,8 +12,13 @@
 
 namespace {
 
+#ifdef TAVRO_FLOOR_UNTHEMED
+constexpr wchar_t kClass[] = L"TavroBenchFloorUnthemed";
+constexpr wchar_t kTitle[] = L"tavro bench floor unthemed";
+#else
 constexpr wchar_t kClass[] = L"TavroBenchFloor";
 constexpr wchar_t kTitle[] = L"tavro bench floor";
+#endif
 constexpr UINT kTrayMessage = WM_APP + 1;
 // tavro's main window in layout pixels (96 DPI), and the grid of controls inside it.
 constexpr int kWidth = 459, kHeight = 330;

@@ -4,8 +4,11 @@
 //   bench_probe launch TITLE TIMEOUT_MS LOG CMD [ARGS...]
 //       starts CMD (stdin from /dev/null, stdout and stderr to LOG) and prints "pid N" at once, then "window_ms T"
 //       once a window titled TITLE is viewable on the X display, T counted from just before the start (or
-//       "window_ms none" after TIMEOUT_MS); then waits for CMD to end and exits with its status. CMD keeps the pid
-//       printed (the exec chain of env, setpriv and Wine's loader keeps it), so that is the process to watch and end.
+//       "window_ms none" after TIMEOUT_MS), and with it "window_cpu_ms P S": the CPU time the program took until
+//       then, and the CPU time the processes named in $TAVRO_PROBE_SERVERS (pids: Wine's server, the X server) took
+//       meanwhile, which load changes much less than the time on the clock; then waits for CMD to end and exits with
+//       its status. CMD keeps the pid printed (the exec chain of env, setpriv and Wine's loader keeps it), so that is
+//       the process to watch and end.
 //   bench_probe close TITLE TIMEOUT_MS
 //       asks the viewable window titled TITLE to close, as a window manager does (WM_DELETE_WINDOW), and prints
 //       "hidden_ms T" once no window of that title is viewable any more (or "hidden_ms none").
@@ -28,6 +31,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +160,29 @@ bool AnyViewable(const std::vector<Screen::Found>& found) {
     return !found.empty() && found[0].viewable;
 }
 
+// The CPU time of processes in ns, as the scheduler counts it (defined below).
+long long CpuNsOf(pid_t pid);
+
+// The pids in $TAVRO_PROBE_SERVERS.
+std::vector<pid_t> Servers() {
+    std::vector<pid_t> pids;
+    const char* list = std::getenv("TAVRO_PROBE_SERVERS");
+    for (char* at = const_cast<char*>(list ? list : ""); *at;) {
+        char* end = nullptr;
+        const long pid = std::strtol(at, &end, 10);
+        if (end == at) break;
+        if (pid > 0) pids.push_back(static_cast<pid_t>(pid));
+        at = end;
+    }
+    return pids;
+}
+
+long long ServersNs(const std::vector<pid_t>& pids) {
+    long long sum = 0;
+    for (pid_t p : pids) sum += std::max(0LL, CpuNsOf(p));
+    return sum;
+}
+
 int Launch(const std::string& title, double timeoutMs, const char* log, char** command) {
     Screen screen;
     if (!screen.Ok()) {
@@ -165,6 +192,8 @@ int Launch(const std::string& title, double timeoutMs, const char* log, char** c
     // Watch the tree from before the start, so the window's appearance wakes the wait.
     screen.Find(title);
     std::fflush(stdout);
+    const std::vector<pid_t> servers = Servers();
+    const long long servers0 = ServersNs(servers);
     const double start = NowMs();
     const pid_t child = fork();
     if (child < 0) return 2;
@@ -189,7 +218,10 @@ int Launch(const std::string& title, double timeoutMs, const char* log, char** c
         return ended || AnyViewable(found);
     });
     if (shown && !ended) {
-        std::printf("window_ms %.1f\n", NowMs() - start);
+        const double ms = NowMs() - start;
+        const long long own = CpuNsOf(child), others = ServersNs(servers) - servers0;
+        std::printf("window_ms %.1f\n", ms);
+        if (own >= 0) std::printf("window_cpu_ms %.1f %.1f\n", own / 1e6, others / 1e6);
     } else {
         std::printf("window_ms none\n");
     }
@@ -329,6 +361,11 @@ private:
     int fd_;
     __u16 family_ = 0;
 };
+
+long long CpuNsOf(pid_t pid) {
+    static TaskStats stats;
+    return stats.Ok() ? stats.CpuNs(pid) : -1;
+}
 
 int Cpu(int count, char** pids) {
     TaskStats stats;

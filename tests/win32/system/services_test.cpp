@@ -199,12 +199,18 @@ TEST(PlayMusic, LoopsUntilStopped) {
 
 TEST(ComputerFacts, ArePlausible) {
     Win32Facts facts;
-    EXPECT_FALSE(facts.ComputerName().empty());
-    EXPECT_FALSE(facts.ProcessorName().empty());
+    // The first asking of each takes what a thread read from when the facts were made; a second reads afresh.
+    const std::string name = facts.ComputerName(), processor = facts.ProcessorName();
     const std::int64_t mb = facts.MemorySizeMB();
+    const std::string ip = facts.LocalIpAddress();
+    EXPECT_EQ(facts.ComputerName(), name);
+    EXPECT_EQ(facts.ProcessorName(), processor);
+    EXPECT_EQ(facts.MemorySizeMB(), mb);
+    EXPECT_EQ(facts.LocalIpAddress(), ip);
+    EXPECT_FALSE(name.empty());
+    EXPECT_FALSE(processor.empty());
     EXPECT_GT(mb, 16);
     EXPECT_LT(mb, 64 * 1024 * 1024);
-    const std::string ip = facts.LocalIpAddress();
     if (ip.empty()) {
         std::printf("no adapter that is up and not loopback has an IPv4 address\n");
     } else {

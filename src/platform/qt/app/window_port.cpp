@@ -18,6 +18,7 @@ QString Q(const std::string& s) {
 }
 
 std::string TextOf(QWidget* w) {
+    if (auto* value = dynamic_cast<ValueLabel*>(w)) return value->Text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
@@ -29,7 +30,7 @@ std::string TextOf(QWidget* w) {
 void SetTextOf(QWidget* w, const QString& text) {
     // The clock rewrites some captions every second with what they already show; spare the repaint.
     if (auto* value = dynamic_cast<ValueLabel*>(w)) {
-        if (value->text() != text) value->SetValue(text);
+        value->SetValue(text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text() != text) label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {

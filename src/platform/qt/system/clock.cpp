@@ -24,10 +24,7 @@ qint64 RealtimeUs() {
 }  // namespace
 
 DateTime TimedatedClock::Now() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return DateTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+    return local_.Now();
 }
 
 bool TimedatedClock::Set(const DateTime& t) {

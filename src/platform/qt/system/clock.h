@@ -1,7 +1,9 @@
-// The computer's clock on Linux: read through Qt, set through systemd-timedated with the desktop's password prompt.
+// The computer's clock on Linux: read in the time zone read once (LocalClock), set through systemd-timedated with the
+// desktop's password prompt.
 #pragma once
 
 #include "core/ports.h"
+#include "platform/qt/system/local_time.h"
 
 namespace tavro::qt {
 
@@ -14,6 +16,9 @@ public:
     // and ticking meanwhile and taking no input; false when it refuses (a cancelled prompt, a wrong password,
     // automatic time synchronisation) or does not answer.
     bool Set(const DateTime& t) override;
+
+private:
+    LocalClock local_;  // read every second by the clock line and the schedule check
 };
 
 }  // namespace tavro::qt

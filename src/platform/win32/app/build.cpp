@@ -247,22 +247,30 @@ void MainWindow::CreateControls() {
     }
     FindOpaqueLabels();
     StackOverlaps();
+}
 
-    // One tooltip control for the value labels, a tool over each one's text box: it shows a text cut to fit whole.
-    // It draws one line, however long (no maximum width is set).
+// One tooltip control for the value labels, a tool over each one's text box: it shows a text cut to fit whole. It
+// draws one line, however long (no maximum width is set). Made once the window shows: a window of its own, which
+// nothing needs before the pointer rests on a value.
+void MainWindow::CreateTooltips() {
+    if (tooltip_ || !hwnd_) return;
     tooltip_ =
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
     if (!tooltip_) return;
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     for (const ControlSpec& spec : Layout()) {
-        const HWND label = slots_[parts::Index(spec.name)].hwnd;
-        if (!(spec.flags & kValue) || !label) continue;
+        const Slot& slot = slots_[parts::Index(spec.name)];
+        if (!(spec.flags & kValue) || !slot.hwnd) continue;
+        // The values the window shows already: the whole text of one cut to fit.
+        std::wstring tip = slot.cut ? parts::WindowText(slot.hwnd) : std::wstring();
         TTTOOLINFOW tool = {};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = label;
+        tool.hwnd = slot.hwnd;
         tool.uId = parts::kValueTool;
-        tool.lpszText = const_cast<wchar_t*>(L"");
+        tool.rect = slot.textBox;
+        tool.lpszText = tip.data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }

@@ -52,13 +52,17 @@ bool MainWindow::Create(HINSTANCE instance) {
     MakeFonts();
     CreateControls();
     ApplyLayout(false);
-    AddToTray();
 
     // The created event: its handler runs before the window is first shown and before the event loop.
     Gate().Input(&InitMainWindow);
     if (!hwnd_) return false;
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
+    // What is not part of the window the user waits for comes after it: the tray icon, which the taskbar's process
+    // takes in two round trips to it, and the tooltip control, a window of its own that shows only when the
+    // pointer rests on a cut value. Nothing before needs either: only closing the window asks for the icon.
+    AddToTray();
+    CreateTooltips();
     return true;
 }
 

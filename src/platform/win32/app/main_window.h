@@ -68,6 +68,7 @@ private:
         // shows of the text.
         RECT textBox{};
         std::wstring shown;
+        bool cut = false;  // the line shows less than the text, which its tooltip shows whole
     };
     struct TimerSlot {
         std::int64_t lastSecond = -1;  // the local second of the last own tick
@@ -90,6 +91,7 @@ private:
     HICON LoadIconSized(Icon icon, int size) const;
     void MakeFonts();
     void CreateControls();
+    void CreateTooltips();
     void FindOpaqueLabels();
     void StackOverlaps();
     // Fonts, icons and the combo boxes' heights for the window's DPI; with `move`, the places too (a DPI change).

@@ -191,6 +191,7 @@ void MainWindow::FitValue(HWND label) {
     SelectObject(dc, old);
     ReleaseDC(label, dc);
     slot->shown = Widen(line.shown);
+    slot->cut = line.cut;
 
     if (tooltip_) {
         // The whole text where the line shows less of it; no tip where it shows all.

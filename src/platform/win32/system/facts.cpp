@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
@@ -18,19 +19,8 @@ namespace {
 std::uint64_t Ticks(const FILETIME& f) {
     return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime;
 }
-}  // namespace
 
-std::int64_t Win32Facts::CpuUsage() {
-    // The window's thread asks; a test's may ask beside it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    FILETIME idle, kernel, user;
-    if (!GetSystemTimes(&idle, &kernel, &user)) return 0;
-    // Kernel time includes the idle time.
-    const std::uint64_t i = Ticks(idle), total = Ticks(kernel) + Ticks(user);
-    return meter_.Next(i, total);
-}
-
-std::string Win32Facts::ComputerName() {
+std::string ReadComputerName() {
     wchar_t name[256];
     DWORD size = 256;
     if (GetComputerNameExW(ComputerNameDnsHostname, name, &size) && size > 0) return Narrow(std::wstring(name, size));
@@ -39,7 +29,7 @@ std::string Win32Facts::ComputerName() {
     return {};
 }
 
-std::string Win32Facts::ProcessorName() {
+std::string ReadProcessorName() {
     wchar_t value[256] = {};
     DWORD bytes = sizeof(value) - sizeof(wchar_t);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"ProcessorNameString",
@@ -48,14 +38,14 @@ std::string Win32Facts::ProcessorName() {
     return std::string(Trim(Narrow(value)));
 }
 
-std::int64_t Win32Facts::MemorySizeMB() {
+std::int64_t ReadMemorySizeMB() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status)) return 0;
     return static_cast<std::int64_t>(status.ullTotalPhys / (1024 * 1024));
 }
 
-std::string Win32Facts::LocalIpAddress() {
+std::string ReadLocalIpAddress() {
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
     ULONG r = ERROR_BUFFER_OVERFLOW;
@@ -76,6 +66,59 @@ std::string Win32Facts::LocalIpAddress() {
         }
     }
     return {};
+}
+
+}  // namespace
+
+Win32Facts::Win32Facts()
+    : reading_(net::Errand<EarlyFacts>::Start([] {
+          EarlyFacts facts;
+          facts.computerName = ReadComputerName();
+          facts.processorName = ReadProcessorName();
+          facts.memorySizeMB = ReadMemorySizeMB();
+          facts.localIpAddress = ReadLocalIpAddress();
+          return facts;
+      })) {}  // with no thread to be had, each fact is read when it is asked for
+
+template <typename T>
+T Win32Facts::Take(std::optional<T> EarlyFacts::*fact, T (*read)()) {
+    {
+        std::lock_guard<std::mutex> lock(earlyMutex_);
+        if (reading_) {
+            // Each reading is bounded by itself: this waits at most as long as reading them here would.
+            reading_->Wait();
+            if (std::optional<EarlyFacts> facts = reading_->Take()) early_ = std::move(*facts);
+            reading_.reset();
+        }
+        if (std::optional<T>& early = early_.*fact) return *std::exchange(early, std::nullopt);
+    }
+    return read();
+}
+
+std::int64_t Win32Facts::CpuUsage() {
+    // The window's thread asks; a test's may ask beside it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    FILETIME idle, kernel, user;
+    if (!GetSystemTimes(&idle, &kernel, &user)) return 0;
+    // Kernel time includes the idle time.
+    const std::uint64_t i = Ticks(idle), total = Ticks(kernel) + Ticks(user);
+    return meter_.Next(i, total);
+}
+
+std::string Win32Facts::ComputerName() {
+    return Take(&EarlyFacts::computerName, &ReadComputerName);
+}
+
+std::string Win32Facts::ProcessorName() {
+    return Take(&EarlyFacts::processorName, &ReadProcessorName);
+}
+
+std::int64_t Win32Facts::MemorySizeMB() {
+    return Take(&EarlyFacts::memorySizeMB, &ReadMemorySizeMB);
+}
+
+std::string Win32Facts::LocalIpAddress() {
+    return Take(&EarlyFacts::localIpAddress, &ReadLocalIpAddress);
 }
 
 }  // namespace tavro::win32
