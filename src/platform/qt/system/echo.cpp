@@ -44,7 +44,7 @@ public:
     // Nothing where `fd` is none, or takes no arrival stamps.
     static std::unique_ptr<Socket> Of(posix::Fd fd) {
         const int on = 1;
-        if (!fd || setsockopt(fd.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) return nullptr;
+        if (!fd || setsockopt(fd.get(), SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on) != 0) return nullptr;
         return std::unique_ptr<Socket>(new Socket(std::move(fd)));
     }
 
@@ -64,7 +64,7 @@ public:
     Answer Collect(std::uint16_t sequence) {
         for (;;) {
             unsigned char reply[1500];
-            alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(timespec)) + 64];
+            alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(timeval)) + 64];
             iovec part{reply, sizeof reply};
             msghdr message{};
             message.msg_iov = &part;
@@ -80,10 +80,10 @@ public:
             if (n < 8 || reply[0] != kEchoReply || ((reply[6] << 8) | reply[7]) != sequence) continue;
             Answer answer{Read::Answered, std::nullopt};
             for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_TIMESTAMPNS) continue;
-                timespec stamp{};
+                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_TIMESTAMP) continue;
+                timeval stamp{};
                 std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-                answer.stampNs = std::int64_t{stamp.tv_sec} * 1000000000 + stamp.tv_nsec;
+                answer.stampNs = (std::int64_t{stamp.tv_sec} * 1000000 + stamp.tv_usec) * 1000;
             }
             return answer;
         }

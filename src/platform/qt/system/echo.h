@@ -23,10 +23,11 @@ posix::Fd NewEchoSocket();
 // The latest echo for a window that asks once a second and never waits, kept on the window's own thread with no
 // worker and no wake-up of its own: each ask returns the latest finished echo at once and moves the next one along.
 // An echo sent at one ask is read at a later one, its round trip taken from when the kernel received the answer
-// (SO_TIMESTAMPNS), so that an answer wakes nobody; one still unanswered when its time is up at an ask has none. A
-// name is looked up on a short-lived thread (net::Errand), whose result a later ask picks up. Which address and when
-// to look the host up again are net::EchoRules'; the socket is kept from echo to echo and opened afresh only after it
-// failed, and where the system refuses this user one, asked for again only every half minute.
+// (SO_TIMESTAMP, which emulators pass on as well), so that an answer wakes nobody; one still unanswered when its time
+// is up at an ask has none. A name is looked up on a short-lived thread (net::Errand), whose result a later ask picks
+// up. Which address and when to look the host up again are net::EchoRules'; the socket is kept from echo to echo and
+// opened afresh only after it failed, and where the system refuses this user one, asked for again only every half
+// minute.
 class WindowEcho {
 public:
     using OpenSocket = std::function<posix::Fd()>;
