@@ -53,8 +53,8 @@ struct FontSpec {
 
 struct ControlSpec {
     Ctl name;
-    // The control's name in the window's design ("编辑框年", "选择框4"), by which the specification and the
-    // designer know it; the code uses `name`.
+    // The control's name in the window's design ("编辑框年", "选择框4"), by which the window's designer knows it;
+    // the code uses `name`.
     const char* designer;
     Kind kind;
     Ctl parent;  // Ctl::MainWindow or a group box; menu items name their menu
