@@ -12,8 +12,7 @@
 #include "control_names.h"
 #include "core/layout.h"
 #include "core/text.h"
-#include "fakes/fake_computer.h"
-#include "fakes/fake_settings.h"
+#include "fakes/fake_capabilities.h"
 
 namespace tavro::test {
 namespace {
@@ -21,21 +20,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// What a window is handed when the program starts, the computer's parts logging to one log.
-struct Computer {
-    CallLog log;
-    FakeSettings settings{log};
-    FakeClock clock{log};
-    FakePower power{log};
-    FakePrograms programs{log};
-    FakeNetwork network{log};
-    FakeFacts facts{log};
-    FakeAutostart autostart{log};
-    Capabilities capabilities{clock, settings, power, programs, network, facts, autostart, kPublicHosts};
-};
-
 // A window whose widgets only record what reaches them.
-class RecordingWindow final : public Computer, public WindowBase {
+class RecordingWindow final : public FakeCapabilities, public WindowBase {
 public:
     explicit RecordingWindow(DestroyedControlAlarm alarm = {}) : WindowBase(capabilities, std::move(alarm)) {}
 

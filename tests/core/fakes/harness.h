@@ -8,9 +8,7 @@
 
 #include "app/lifecycle.h"
 #include "app/save_restore.h"
-#include "fakes/call_log.h"
-#include "fakes/fake_computer.h"
-#include "fakes/fake_settings.h"
+#include "fakes/fake_capabilities.h"
 #include "fakes/fake_window.h"
 #include "nettime/nettime.h"
 #include "scheduler/scheduler.h"
@@ -19,18 +17,9 @@
 
 namespace tavro::test {
 
-struct Harness {
-    CallLog log;
+struct Harness : FakeCapabilities {
     FakeWindow window{log};
-    FakeSettings settings{log};
-    FakeClock clock{log};
-    FakePower power{log};
-    FakePrograms programs{log};
-    FakeNetwork network{log};
-    FakeFacts facts{log};
-    FakeAutostart autostart{log};
     ScheduleState state;
-    Capabilities capabilities{clock, settings, power, programs, network, facts, autostart, kPublicHosts};
     Context ctx{capabilities, window, state};
 
     // A new start of the program over the same program directory: the window back to its layout, the state empty,
