@@ -1,5 +1,6 @@
 #include "core/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -262,6 +263,27 @@ Ctl DrawnAbove(Ctl a, Ctl b) {
     if (pa != pb) return pa > pb ? a : b;
     // Both fill their rectangles (or both are backgrounds): the later row.
     return &SpecOf(a) > &SpecOf(b) ? a : b;
+}
+
+std::vector<Ctl> StackingOrder() {
+    std::vector<Ctl> order;
+    const auto add = [&order](bool (*wanted)(Kind)) {
+        for (const ControlSpec& row : Layout())
+            if (HasPlace(row.kind) && wanted(row.kind)) order.push_back(row.name);
+    };
+    add([](Kind k) { return PaintOf(k) != Paint::Background && k != Kind::Label && k != Kind::TransparentLabel; });
+    add([](Kind k) { return k == Kind::Label || k == Kind::TransparentLabel; });
+    add([](Kind k) { return PaintOf(k) == Paint::Background; });
+    const auto at = [&order](Ctl c) { return std::find(order.begin(), order.end(), c); };
+    for (const Overlap& o : Overlaps()) {
+        const Ctl upper = DrawnAbove(o.first, o.second);
+        if (upper == Ctl::Count) continue;
+        const Ctl lower = upper == o.first ? o.second : o.first;
+        if (at(upper) < at(lower)) continue;
+        order.erase(at(upper));
+        order.insert(at(lower), upper);
+    }
+    return order;
 }
 
 Rect PlaceOf(Ctl c) {

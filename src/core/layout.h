@@ -112,6 +112,13 @@ std::vector<Overlap> Overlaps();
 // later row lies above. Ctl::Count where either order shows the same: two see-through controls.
 Ctl DrawnAbove(Ctl a, Ctl b);
 
+// The placed controls from the topmost down, as the window stacks its child windows: the labels beneath every
+// other control, keeping the table's order among themselves, and the frames and the status strip beneath them all;
+// then each overlap that DrawnAbove orders lifts its upper control to just above the lower one. The dialog keys
+// follow this order: the controls that take the focus keep the table's, but for the ">>" button, which comes just
+// before its box.
+std::vector<Ctl> StackingOrder();
+
 // --- where a value's text may go ------------------------------------------------------------------------------
 
 // A rectangle in pixels: left and top inside it, right and bottom just outside.

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,33 @@ TEST(Layout, EveryOverlapIsOneTheStackingRuleHandles) {
                     // The empty label under the computer's facts, and the CPU label's last pixel.
                     "标签6 渐变进度条1 -> 渐变进度条1", "标签22 渐变进度条1 -> 渐变进度条1", "状态条1 标签7 -> 标签7",
                     "状态条1 标签时间 -> 标签时间", "状态条1 透明标签1 -> 透明标签1"));
+}
+
+// The stacking: each placed control once; every overlap with its upper control above; and the dialog keys, which
+// follow it, reach the controls that take the focus in the table's order, but for ">>", just before its box.
+TEST(Layout, StackingPutsEachOverlapsUpperControlAboveAndKeepsTheDialogKeysOrder) {
+    const std::vector<Ctl> order = StackingOrder();
+    const auto at = [&order](Ctl c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+    std::vector<Ctl> placed, tabStops;
+    for (const ControlSpec& row : Layout()) {
+        if (!HasPlace(row.kind)) continue;
+        placed.push_back(row.name);
+        if (row.flags & kTabStop) tabStops.push_back(row.name);
+    }
+    EXPECT_THAT(order, ::testing::UnorderedElementsAreArray(placed));
+    for (const Overlap& o : Overlaps()) {
+        const Ctl above = DrawnAbove(o.first, o.second);
+        if (above == Ctl::Count) continue;
+        const Ctl below = above == o.first ? o.second : o.first;
+        EXPECT_LT(at(above), at(below)) << ControlName(above) << " lies beneath " << ControlName(below);
+    }
+    std::vector<Ctl> keys;
+    for (Ctl c : order)
+        if (SpecOf(c).flags & kTabStop) keys.push_back(c);
+    std::vector<Ctl> expected = tabStops;
+    expected.erase(std::find(expected.begin(), expected.end(), Ctl::BrowseButton));
+    expected.insert(std::find(expected.begin(), expected.end(), Ctl::TaskPath), Ctl::BrowseButton);
+    EXPECT_EQ(keys, expected);
 }
 
 }  // namespace

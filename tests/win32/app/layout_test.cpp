@@ -281,6 +281,31 @@ bool Above(HWND upper, HWND lower) {
     return false;
 }
 
+// The window stacks its controls as the layout orders them, from the topmost down; the dialog keys follow it.
+TEST_F(WindowLayoutTest, TheControlsStandInTheLayoutsStackingOrder) {
+    std::vector<HWND> expected, stacked;
+    for (Ctl c : StackingOrder()) expected.push_back(app->Control(c));
+    std::vector<HWND> tabbed;
+    app->Call([&](win32::MainWindow& w) {
+        for (HWND h = GetWindow(w.Handle(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) stacked.push_back(h);
+        // The dialog keys from the first control that takes the focus, once round.
+        HWND first = nullptr;
+        for (HWND h : stacked)
+            if ((GetWindowLongW(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) {
+                first = h;
+                break;
+            }
+        for (HWND h = first; h && (tabbed.empty() || h != first); h = GetNextDlgTabItem(w.Handle(), h, FALSE))
+            tabbed.push_back(h);
+    });
+    EXPECT_EQ(stacked, expected);
+    std::vector<HWND> keys;
+    for (HWND h : expected)
+        if ((GetWindowLongW(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE))
+            keys.push_back(h);
+    EXPECT_EQ(tabbed, keys);
+}
+
 // Where controls overlap, the one that has to show lies above. Above all, the five target boxes show whole, though
 // the labels beside them reach into them: with "12" in the month box, "1" must not hide under "年".
 TEST_F(WindowLayoutTest, OverlappingControlsStackSoThatEveryTargetBoxShowsWhole) {

@@ -150,6 +150,16 @@ void MainWindow::CreateControls() {
             top += parent.logical.top;
         }
         slot.logical = {left, top, left + spec.width, top + spec.height};
+    }
+    // Where controls overlap, the one that has to show lies above (StackingOrder): a control that fills its rectangle
+    // with WS_CLIPSIBLINGS leaves out whatever lies above it, so an edit box beneath a label lost its first digits.
+    // Each child window is made beneath those made before it, so the controls are made from the topmost down, which
+    // also gives the dialog keys their order: restacking sixty controls once made costs the start a noticeable while
+    // under Wine.
+    for (const Ctl name : StackingOrder()) {
+        const ControlSpec& spec = SpecOf(name);
+        Slot& slot = slots_[parts::Index(spec.name)];
+        const int left = slot.logical.left, top = slot.logical.top;
 
         const wchar_t* cls = nullptr;
         // See-through controls must not clip each other: several overlap, and each one's text has to show.
@@ -246,7 +256,6 @@ void MainWindow::CreateControls() {
         if (spec.name == Ctl::AdvancedLink) SetWindowSubclass(h, LabelProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     FindOpaqueLabels();
-    StackOverlaps();
 }
 
 // One tooltip control for the value labels, a tool over each one's text box: it shows a text cut to fit whole. It
@@ -272,31 +281,6 @@ void MainWindow::CreateTooltips() {
         tool.rect = slot.textBox;
         tool.lpszText = tip.data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-}
-
-// Where controls overlap, the one that has to show lies above (DrawnAbove): a control that fills its rectangle with
-// WS_CLIPSIBLINGS leaves out whatever lies above it, so an edit box beneath a label lost its first digits. The
-// labels go beneath every other control, keeping their own order, and the frames and the status strip beneath
-// them all; each remaining overlap then lifts its upper control to just above the lower one. The dialog keys take
-// the tab order from this order; the controls that take the focus keep theirs, but for the ">>" button, which now
-// comes just before its box.
-void MainWindow::StackOverlaps() {
-    auto toBottom = [](HWND h) {
-        if (h) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    };
-    for (const ControlSpec& spec : Layout())
-        if (parts::IsLabel(spec.kind)) toBottom(slots_[parts::Index(spec.name)].hwnd);
-    for (const ControlSpec& spec : Layout())
-        if (PaintOf(spec.kind) == Paint::Background) toBottom(slots_[parts::Index(spec.name)].hwnd);
-    for (const Overlap& o : Overlaps()) {
-        const Ctl above = DrawnAbove(o.first, o.second);
-        if (above == Ctl::Count) continue;
-        const HWND upper = slots_[parts::Index(above)].hwnd;
-        const HWND lower = slots_[parts::Index(above == o.first ? o.second : o.first)].hwnd;
-        if (!upper || !lower || parts::IsAbove(upper, lower)) continue;
-        const HWND before = GetWindow(lower, GW_HWNDPREV);
-        SetWindowPos(upper, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

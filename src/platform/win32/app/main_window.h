@@ -93,7 +93,6 @@ private:
     void CreateControls();
     void CreateTooltips();
     void FindOpaqueLabels();
-    void StackOverlaps();
     // Fonts, icons and the combo boxes' heights for the window's DPI; with `move`, the places too (a DPI change).
     void ApplyLayout(bool move);
     // New fonts and places for a new DPI.

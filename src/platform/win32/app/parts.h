@@ -37,13 +37,6 @@ inline bool IsSeeThrough(Kind k) {
 
 std::wstring WindowText(HWND h);
 
-// Whether the child window `upper` lies above its sibling `lower`.
-inline bool IsAbove(HWND upper, HWND lower) {
-    for (HWND h = GetWindow(upper, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (h == lower) return true;
-    return false;
-}
-
 // paint.cpp: the window procedure of the gradient progress bar.
 LRESULT CALLBACK GradientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
