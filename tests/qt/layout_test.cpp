@@ -53,6 +53,17 @@ bool HasWidget(Kind k) {
     return k != Kind::Timer && k != Kind::OpenDialog && k != Kind::TrayIcon && k != Kind::Menu && k != Kind::MenuItem;
 }
 
+// Pixels of control `c` (in window `w`'s grab `a`) that differ in `b`, a picture of the same window.
+int DifferingPixels(const QImage& a, const QImage& b, QWidget& w, QWidget* c) {
+    const qreal scale = a.devicePixelRatio();
+    const QRect r(c->mapTo(&w, QPoint(0, 0)) * scale, c->size() * scale);
+    int differing = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            differing += a.rect().contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
 TEST_F(WindowLayout, EveryControlStandsAtItsLayoutPixelsWithItsState) {
     Call([&] {
         qt::MainWindow& w = app->Window();
@@ -317,14 +328,8 @@ TEST_F(WindowLayout, AValueDrawnAgainInPartShowsWhatAWholeDrawingShows) {
                 const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
                 const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
                 ASSERT_EQ(screen.size(), whole.size());
-                QWidget* c = w.Control(row.label);
-                const qreal scale = whole.devicePixelRatio();
-                const QRect r(c->mapTo(&w, QPoint(0, 0)) * scale, c->size() * scale);
-                int differing = 0;
-                for (int y = r.top(); y <= r.bottom(); ++y)
-                    for (int x = r.left(); x <= r.right(); ++x)
-                        differing += screen.rect().contains(x, y) && screen.pixel(x, y) != whole.pixel(x, y);
-                EXPECT_EQ(differing, 0) << "pixels on the screen unlike a whole drawing of the text";
+                EXPECT_EQ(DifferingPixels(screen, whole, w, w.Control(row.label)), 0)
+                    << "pixels on the screen unlike a whole drawing of the text";
             });
         }
     }
@@ -365,14 +370,9 @@ TEST_F(WindowLayout, AValueShowsWhatTheStyleDrawsOfItsWholeLine) {
                                          QString::fromStdString(value.substr(0, value.find_last_not_of(' ') + 1)),
                                          QPalette::WindowText);
             }
-            const qreal scale = shown.devicePixelRatio();
-            const QRect r(c->mapTo(&w, QPoint(0, 0)) * scale, c->size() * scale);
-            int differing = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    differing += shown.rect().contains(x, y) && shown.pixel(x, y) != expected.pixel(x, y);
-            EXPECT_EQ(differing, 0) << "pixels unlike the style's drawing of the whole line: " << ControlName(label)
-                                    << " \"" << value << "\"";
+            EXPECT_EQ(DifferingPixels(shown, expected, w, c), 0)
+                << "pixels unlike the style's drawing of the whole line: " << ControlName(label) << " \"" << value
+                << "\"";
         });
     }
 }

@@ -283,6 +283,9 @@ bool Above(HWND upper, HWND lower) {
 
 // The window stacks its controls as the layout orders them, from the topmost down; the dialog keys follow it.
 TEST_F(WindowLayoutTest, TheControlsStandInTheLayoutsStackingOrder) {
+    const auto takesFocus = [](HWND h) {
+        return (GetWindowLongW(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE);
+    };
     std::vector<HWND> expected, stacked;
     for (Ctl c : StackingOrder()) expected.push_back(app->Control(c));
     std::vector<HWND> tabbed;
@@ -291,7 +294,7 @@ TEST_F(WindowLayoutTest, TheControlsStandInTheLayoutsStackingOrder) {
         // The dialog keys from the first control that takes the focus, once round.
         HWND first = nullptr;
         for (HWND h : stacked)
-            if ((GetWindowLongW(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) {
+            if (takesFocus(h)) {
                 first = h;
                 break;
             }
@@ -301,8 +304,7 @@ TEST_F(WindowLayoutTest, TheControlsStandInTheLayoutsStackingOrder) {
     EXPECT_EQ(stacked, expected);
     std::vector<HWND> keys;
     for (HWND h : expected)
-        if ((GetWindowLongW(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE))
-            keys.push_back(h);
+        if (takesFocus(h)) keys.push_back(h);
     EXPECT_EQ(tabbed, keys);
 }
 
